@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what Quillbox needs to build, run and test on Debian, then configures and builds it.
+# Usage: scripts/setup.sh [preset]   (preset: release, debug or asan; release by default)
+set -euo pipefail
+preset="${1:-release}"
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
+  fonts-dejavu-core fonts-dseg fonts-ocr-a fonts-pc fonts-pc-extra console-data
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"

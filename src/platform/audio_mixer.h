@@ -1,0 +1,44 @@
+// The machine's audio output: every sound device pushes its own stream at its own rate; the mixer
+// resamples each to the host rate and sums them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One device's stream into the machine's output. Frames are contiguous in machine time: a device
+// pushes exactly the frames its hardware produced, silence included, as its time advances.
+class AudioInput {
+ public:
+  virtual ~AudioInput() = default;
+  // Appends interleaved stereo frames (left, right) produced at rateHz; the rate may change
+  // from one push to the next.
+  virtual void Push(const int16_t* stereoFrames, size_t frames, double rateHz) = 0;
+};
+
+class AudioMixer {
+ public:
+  explicit AudioMixer(uint32_t outputRateHz);
+  ~AudioMixer();
+  AudioMixer(const AudioMixer&) = delete;
+  AudioMixer& operator=(const AudioMixer&) = delete;
+
+  uint32_t outputRate() const { return outputRate_; }
+  // The mixer owns the input; the pointer stays valid for the mixer's life.
+  AudioInput* AddInput(std::string name);
+  // Output frames that every input has covered so far.
+  size_t Available() const;
+  // Takes up to frames frames of mixed interleaved stereo; returns how many it gave.
+  size_t Pull(int16_t* stereoFrames, size_t frames);
+
+ private:
+  struct Channel;
+  uint32_t outputRate_;
+  std::vector<std::unique_ptr<Channel>> channels_;
+};
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+// The emulated PC: one Machine owns its devices, its clock and its interrupt controller.
+//
+// The program reaches the current machine through pc.h. Tests build a Machine, make it current
+// with a MachineScope, drive it and throw it away. The devices, the backends and the tools use
+// this header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/machine_config.h"
+
+namespace platform {
+
+class AudioMixer;
+class Video;
+class Dac;
+class Keyboard;
+class Dos;
+class Pit;
+class Pic;
+class Backend;
+
+constexpr uint32_t kConventionalMemoryBytes = 640 * 1024;
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const;
+
+  // ---- Bus ----
+  // Maps ports low..high (inclusive) to a device; a later mapping of the same port wins.
+  void MapPorts(uint16_t low, uint16_t high, Device* device);
+  uint8_t PortRead8(uint16_t port);
+  uint16_t PortRead16(uint16_t port);
+  void PortWrite8(uint16_t port, uint8_t value);
+  void PortWrite16(uint16_t port, uint16_t value);
+
+  // ---- Devices ----
+  // The machine owns added devices and advances them with its clock. Returns the device.
+  template <class T>
+  T* AddDevice(std::unique_ptr<T> device) {
+    T* raw = device.get();
+    AdoptDevice(std::move(device));
+    return raw;
+  }
+  // Registers a device owned elsewhere (it must outlive the machine's use of it).
+  void AddTimedDevice(Device* device);
+  // The first added device of type T, or nullptr (cards a test or a tool wants to look at).
+  template <class T>
+  T* FindDevice() const {
+    for (const auto& d : devices_)
+      if (auto* t = dynamic_cast<T*>(d.get())) return t;
+    return nullptr;
+  }
+
+  Video& video();
+  Dac& dac();
+  Keyboard& keyboard();
+  Dos& dos();
+  Pit& pit();
+  Pic& pic();
+  AudioMixer& audio();
+  // 640 KB of conventional memory; physical address a is byte a (DMA reads it).
+  uint8_t* conventionalMemory();
+
+  // ---- Time and interrupts ----
+  Tick Now() const;
+  // Runs the machine up to time t: devices in time order, interrupts delivered as they come due
+  // (unless interrupts are off or a handler is running; then when that ends).
+  void AdvanceTo(Tick t);
+  void AdvanceBy(Tick dt);
+  // An interrupt request on IRQ line 0-15 (edge). Masked lines stay pending in the PIC.
+  void RaiseIrq(uint8_t line);
+  bool inInterrupt() const;
+
+  Backend& backend();
+
+ private:
+  void AdoptDevice(std::unique_ptr<Device> device);
+  struct State;
+  std::unique_ptr<State> state_;
+  std::vector<std::unique_ptr<Device>> devices_;
+};
+
+// The machine that pc.h talks to.
+Machine& CurrentMachine();
+bool HasCurrentMachine();
+void SetCurrentMachine(Machine* machine);
+
+class MachineScope {
+ public:
+  explicit MachineScope(Machine& machine) : previous_(HasCurrentMachine() ? &CurrentMachine() : nullptr) {
+    SetCurrentMachine(&machine);
+  }
+  ~MachineScope() { SetCurrentMachine(previous_); }
+  MachineScope(const MachineScope&) = delete;
+  MachineScope& operator=(const MachineScope&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+// Installs the sound cards that config asks for (cards.cpp). Called by the Machine constructor.
+void InstallSoundCards(Machine& machine);
+
+}  // namespace platform

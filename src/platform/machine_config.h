@@ -1,0 +1,51 @@
+// Everything that shapes one emulated PC: the options of the command line, as plain data.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+enum class SbModel : uint8_t { kNone, kSb2, kSbPro, kSb16 };
+enum class GusModel : uint8_t { kNone, kGus };
+
+struct PortRange {
+  uint16_t low = 0;
+  uint16_t high = 0;
+};
+
+struct MachineConfig {
+  // Shared by both backends.
+  bool headless = false;
+  std::string driveC = ".";                                  // host folder mounted as C:
+  std::vector<std::pair<std::string, std::string>> env;      // --env NAME=VALUE
+  uint8_t windowsAl = 0x00;                                  // --windows-al HEX
+  std::optional<uint32_t> seed;                              // --seed N
+  int scale = 2;                                             // --scale N
+  bool aspect = false;                                       // --aspect (4:3)
+  bool fullscreen = false;                                   // --fullscreen
+
+  // Headless instruments.
+  std::string keysFile;                                      // --keys FILE
+  std::optional<uint64_t> maxFrames;                         // --max-frames N
+  std::string ioLog;                                         // --io-log FILE
+  std::vector<PortRange> ioLogPorts;                         // --io-log-ports LO-HI,...
+  std::string audioOut;                                      // --audio-out FILE.wav
+
+  // Sound Blaster.
+  SbModel sbModel = SbModel::kSb16;                          // --sb-card none|sb2|sbpro|sb16
+  uint16_t sbPort = 0x220;                                   // --sb-port HEX
+  uint8_t sbIrq = 5;                                         // --sb-irq 2|3|5|7
+  std::string sbOut;                                         // --sb-out FILE.wav
+
+  // Gravis UltraSound.
+  GusModel gusModel = GusModel::kGus;                        // --gus-card none|gus
+  uint16_t gusPort = 0x240;                                  // --gus-port HEX
+  uint32_t gusRamKb = 1024;                                  // --gus-ram 256|512|1024
+  std::string gusOut;                                        // --gus-out FILE.wav
+};
+
+}  // namespace platform
