@@ -1,1 +1,6 @@
-// Placeholder until the module's first source lands.
+// Stand-ins until the menu tools land: each returns at once.
+#include "tools/tools.h"
+
+void ChooseCharset() {}
+void ChooseMusic() {}
+void RunDosShell() {}

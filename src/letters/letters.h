@@ -1,0 +1,6 @@
+// The three letter screens of the main menu.
+#pragma once
+
+void ComposeLetter();  // "Make a letter"
+void ReadLetter();     // "Read a letter"
+void AppendLetter();   // "Append to a letter"
