@@ -1,7 +1,9 @@
 # Helpers shared by every directory: one call per library, test program and benchmark.
 
 set(QUILLBOX_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow -Wnon-virtual-dtor
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers
+    # GCC 12 reports false -Wrestrict overlaps inside std::string concatenation.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 function(quillbox_apply_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
