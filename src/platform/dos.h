@@ -57,7 +57,8 @@ class Dos {
 
   pc::ExitProc exitProc() const { return exitProc_; }
   void setExitProc(pc::ExitProc handler) { exitProc_ = handler; }
-  // Runs the exit chain as the DOS run-time does: while ExitProc is set, take it, clear it, call it.
+  // Runs the exit chain as the DOS run-time does: while ExitProc is set, take it, clear it, call
+  // it.
   void RunExitChain();
 
  private:

@@ -1,0 +1,164 @@
+#include "platform/dos_names.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <system_error>
+
+namespace platform::dosnames {
+namespace fs = std::filesystem;
+
+namespace {
+
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+// Whether a host name is already a valid 8.3 name (in any letter case), needing no alias.
+bool IsShortName(std::string_view name) {
+  if (name == "." || name == "..") return false;
+  auto normal = NormaliseComponent(name);
+  return normal && *normal == UpperAscii(name);
+}
+
+std::string KeepNameChars(std::string_view s, size_t limit) {
+  std::string out;
+  for (char c : s) {
+    if (out.size() == limit) break;
+    if (c != '.' && IsNameChar(c)) out += Upper(c);
+  }
+  return out;
+}
+
+// NAME~N.EXT built from a long host name, N the first number free in taken.
+std::string MakeAlias(std::string_view hostName, const std::set<std::string>& taken) {
+  std::string_view name = hostName;
+  while (!name.empty() && name.front() == '.') name.remove_prefix(1);
+  size_t dot = name.rfind('.');
+  std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
+  std::string ext = dot == std::string_view::npos ? "" : KeepNameChars(name.substr(dot + 1), 3);
+  std::string base = KeepNameChars(stem, 8);
+  if (base.empty()) base = "FILE";
+  for (int n = 1;; ++n) {
+    std::string tail = "~" + std::to_string(n);
+    std::string candidate = base.substr(0, 8 - tail.size()) + tail;
+    if (!ext.empty()) candidate += "." + ext;
+    if (!taken.contains(candidate)) return candidate;
+  }
+}
+
+bool InsideRoot(const fs::path& path, const fs::path& root) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  auto [rootEnd, realIt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  return rootEnd == root.end();
+}
+
+struct HostItem {
+  std::string hostName;
+  fs::path path;
+  struct stat info {};
+};
+
+}  // namespace
+
+bool IsNameChar(char c) {
+  auto u = static_cast<unsigned char>(c);
+  if (u >= 128) return true;
+  if (std::isalnum(u)) return true;
+  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+std::optional<std::string> NormaliseComponent(std::string_view component) {
+  if (component == "." || component == "..") return std::string(component);
+  size_t dot = component.find('.');
+  std::string_view base = component.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? "" : component.substr(dot + 1);
+  if (base.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
+  for (char c : component)
+    if (c != '.' && !IsNameChar(c)) return std::nullopt;
+  std::string out = UpperAscii(base.substr(0, 8));
+  if (!ext.empty()) out += "." + UpperAscii(ext.substr(0, 3));
+  return out;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  // Both sides as the 11-character FCB form: '*' fills the rest of its field with '?'.
+  auto fcb = [](std::string_view s, bool isPattern) {
+    std::string out(11, ' ');
+    size_t dot = s == "." || s == ".." ? std::string_view::npos : s.rfind('.');
+    std::string_view fields[2] = {s.substr(0, dot),
+                                  dot == std::string_view::npos ? "" : s.substr(dot + 1)};
+    const size_t widths[2] = {8, 3};
+    size_t at = 0;
+    for (int f = 0; f < 2; ++f) {
+      size_t i = 0;
+      for (char c : fields[f]) {
+        if (i == widths[f]) break;
+        if (isPattern && c == '*') {
+          while (i < widths[f]) out[at + i++] = '?';
+          break;
+        }
+        out[at + i++] = Upper(c);
+      }
+      at += widths[f];
+    }
+    return out;
+  };
+  std::string n = fcb(name, false);
+  std::string p = fcb(pattern, true);
+  for (size_t i = 0; i < 11; ++i)
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  return true;
+}
+
+std::vector<Entry> ListDirectory(const fs::path& directory, const fs::path& root) {
+  std::vector<HostItem> items;
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    HostItem item{it->path().filename().string(), it->path(), {}};
+    if (::stat(item.path.c_str(), &item.info) != 0) continue;  // dangling link
+    if (fs::is_symlink(it->symlink_status()) && !InsideRoot(item.path, root)) continue;
+    if (!S_ISDIR(item.info.st_mode) && !S_ISREG(item.info.st_mode)) continue;
+    items.push_back(std::move(item));
+  }
+  std::sort(items.begin(), items.end(),
+            [](const HostItem& a, const HostItem& b) { return a.hostName < b.hostName; });
+
+  std::vector<Entry> entries(items.size());
+  std::set<std::string> taken;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!IsShortName(items[i].hostName)) continue;
+    std::string upper = UpperAscii(items[i].hostName);
+    if (taken.insert(upper).second) entries[i].dosName = upper;
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (entries[i].dosName.empty()) {
+      entries[i].dosName = MakeAlias(items[i].hostName, taken);
+      taken.insert(entries[i].dosName);
+    }
+    const struct stat& info = items[i].info;
+    Entry& e = entries[i];
+    e.hostPath = items[i].path;
+    e.attribute = S_ISDIR(info.st_mode) ? 0x10 : 0x20;
+    if ((info.st_mode & S_IWUSR) == 0) e.attribute |= 0x01;
+    if (items[i].hostName.front() == '.') e.attribute |= 0x02;  // Unix hidden files stay hidden
+    e.size = S_ISDIR(info.st_mode)
+                 ? 0
+                 : static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.dosName < b.dosName; });
+  return entries;
+}
+
+}  // namespace platform::dosnames

@@ -1,0 +1,245 @@
+// The DOS layer over a temporary host folder: paths, names, search, files, memory, processes.
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+namespace fs = std::filesystem;
+
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("qbx_dos_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "Letters" / "Old");
+    outside_ = root_.string() + "_outside";
+    fs::create_directories(outside_);
+    Put(outside_ / "secret.txt", "secret");
+    Put(root_ / "readme.txt", "hello");
+    Put(root_ / "Letters" / "mine.ltr", "ab");
+    config_.driveC = root_.string();
+    config_.gusPort = 0x240;
+  }
+  void TearDown() override {
+    fs::remove_all(root_);
+    fs::remove_all(outside_);
+  }
+  static void Put(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  Dos& dos() {
+    if (!dos_) dos_ = std::make_unique<Dos>(config_, memory_.data());
+    return *dos_;
+  }
+  std::vector<pc::FindData> List(std::string_view pattern, uint8_t mask) {
+    std::vector<pc::FindData> out;
+    pc::FindData found;
+    for (int rc = dos().FindFirst(pattern, mask, found); rc == 0; rc = dos().FindNext(found))
+      out.push_back(found);
+    return out;
+  }
+  std::string ReadAll(std::string_view path) {
+    pc::FileHandle f = dos().Open(path, pc::OpenMode::kRead);
+    if (f == pc::kNoFile) return "<none>";
+    std::string text(dos().FileSize(f), '\0');
+    dos().Read(f, text.data(), static_cast<uint32_t>(text.size()));
+    dos().Close(f);
+    return text;
+  }
+
+  fs::path root_, outside_;
+  MachineConfig config_;
+  std::vector<uint8_t> memory_ = std::vector<uint8_t>(640 * 1024);
+  std::unique_ptr<Dos> dos_;
+};
+
+TEST_F(DosTest, PathsResolveCaseInsensitivelyInsideTheDrive) {
+  const std::array<std::pair<const char*, const char*>, 7> cases{{
+      {"readme.txt", "hello"},
+      {"C:\\README.TXT", "hello"},
+      {"c:/letters/MINE.LTR", "ab"},
+      {"LETTERS\\OLD\\..\\MINE.LTR", "ab"},
+      {".\\LETTERS\\.\\MINE.LTR", "ab"},
+      {"\\letters\\mine.ltr", "ab"},
+      {"README.TXTX", "hello"},  // DOS cuts the extension to three characters
+  }};
+  for (const auto& [path, text] : cases) EXPECT_EQ(ReadAll(path), text) << path;
+}
+
+TEST_F(DosTest, NoPathLeavesTheDrive) {
+  fs::create_symlink(outside_, root_ / "escape");
+  fs::create_symlink(outside_ / "secret.txt", root_ / "link.txt");
+  const char* attempts[] = {
+      "..\\readme.txt",
+      "C:\\..\\readme.txt",
+      "LETTERS\\..\\..\\readme.txt",
+      "..\\qbx_dos_outside\\secret.txt",
+      "D:\\README.TXT",
+      "ESCAPE\\SECRET.TXT",
+      "LINK.TXT",
+      "\\\\server\\share\\x.txt",
+  };
+  for (const char* path : attempts) {
+    EXPECT_EQ(dos().Open(path, pc::OpenMode::kRead), pc::kNoFile) << path;
+    EXPECT_EQ(dos().Create(path), pc::kNoFile) << path;
+  }
+  // A host absolute path is a DOS path from the drive's root: it names nothing outside.
+  fs::path resolved = dos().Resolve(outside_.string() + "/secret.txt");
+  EXPECT_TRUE(resolved.empty() || resolved.string().rfind(root_.string(), 0) == 0);
+  EXPECT_EQ(ReadAll((outside_ / "secret.txt").string()), "<none>");
+  EXPECT_FALSE(fs::exists(outside_ / "x.txt"));
+}
+
+TEST_F(DosTest, NamesWithRefusedCharactersAreNotCreated) {
+  for (char c : std::string("*?\"<>|+=;,[] ")) {
+    std::string name = std::string("A") + c + "B.TXT";
+    EXPECT_EQ(dos().Create(name), pc::kNoFile) << name;
+  }
+  EXPECT_EQ(dos().Create(""), pc::kNoFile);
+  EXPECT_EQ(dos().Create("A.B.C"), pc::kNoFile);
+  EXPECT_EQ(dos().Create("NOSUCHDIR\\A.TXT"), pc::kNoFile);
+  pc::FileHandle f = dos().Create("new.ltr");
+  ASSERT_NE(f, pc::kNoFile);
+  dos().Close(f);
+  EXPECT_TRUE(fs::exists(root_ / "NEW.LTR"));
+}
+
+TEST_F(DosTest, LongHostNamesGetStableAliasesThatOpenTheRealFile) {
+  Put(root_ / "longname first.text", "one");
+  Put(root_ / "longname second.text", "two");
+  Put(root_ / "song.mod", "mod");
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : List("*.*", 0x30)) out.push_back(e.name);
+    return out;
+  };
+  std::vector<std::string> expected{"LETTERS", "LONGNA~1.TEX", "LONGNA~2.TEX", "README.TXT",
+                                    "SONG.MOD"};
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(ReadAll("longna~2.tex"), "two");
+  EXPECT_EQ(ReadAll("SONG.MOD"), "mod");
+}
+
+TEST_F(DosTest, SearchFollowsTheAttributeMaskAndOrder) {
+  Put(root_ / "Letters" / "b.txt", "b");
+  Put(root_ / "Letters" / ".hidden", "h");
+  fs::create_directories(root_ / "Letters" / "Locked");
+  ::chmod((root_ / "Letters" / "Locked").c_str(), 0555);
+  auto entries = List("C:\\LETTERS\\*.*", 0x30);
+  std::vector<std::pair<std::string, int>> got;
+  for (const auto& e : entries) got.emplace_back(e.name, e.attribute);
+  std::vector<std::pair<std::string, int>> expected{{".", 0x10},        {"..", 0x10},
+                                                    {"B.TXT", 0x20},    {"LOCKED", 0x11},
+                                                    {"MINE.LTR", 0x20}, {"OLD", 0x10}};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(List("C:\\LETTERS\\*.*", 0x00).size(), 2u);  // files only
+  EXPECT_EQ(List("C:\\LETTERS\\*.*", 0x32).size(), 7u);  // and the hidden one
+  EXPECT_EQ(List("C:\\LETTERS\\*.LTR", 0x30).size(), 1u);
+  EXPECT_TRUE(List("C:\\*.*", 0x30).front().name != ".");  // the root has no . and ..
+  pc::FindData found;
+  EXPECT_EQ(dos().FindFirst("C:\\NOWHERE\\*.*", 0x30, found), 3);
+  EXPECT_EQ(dos().FindFirst("C:\\*.XYZ", 0x30, found), pc::kDosNoMoreFiles);
+  ::chmod((root_ / "Letters" / "Locked").c_str(), 0755);
+}
+
+TEST_F(DosTest, FilesReadWriteSeekAndReachTheHostAtOnce) {
+  pc::FileHandle f = dos().Create("LETTER.LTR");
+  ASSERT_NE(f, pc::kNoFile);
+  const uint8_t keys[] = {0x1E, 'a', 0x01, 27};
+  EXPECT_EQ(dos().Write(f, keys, 2), 2);
+  // Visible to the host before the file is closed.
+  std::ifstream host(root_ / "LETTER.LTR", std::ios::binary);
+  std::string seen((std::istreambuf_iterator<char>(host)), {});
+  EXPECT_EQ(seen, std::string("\x1E"
+                              "a"));
+  EXPECT_EQ(dos().Write(f, keys + 2, 2), 2);
+  EXPECT_EQ(dos().FileSize(f), 4);
+  EXPECT_TRUE(dos().AtEnd(f));
+  EXPECT_TRUE(dos().Seek(f, 2));
+  EXPECT_FALSE(dos().AtEnd(f));
+  uint8_t back[4] = {};
+  EXPECT_EQ(dos().Read(f, back, 4), 2);
+  EXPECT_EQ(back[0], 0x01);
+  EXPECT_TRUE(dos().AtEnd(f));
+  dos().Close(f);
+  EXPECT_EQ(dos().Read(f, back, 1), -1);
+  EXPECT_TRUE(dos().AtEnd(f));  // a handle that is not open is at its end
+  EXPECT_EQ(dos().FileSize(f), -1);
+  EXPECT_EQ(dos().Open("LETTERS", pc::OpenMode::kRead), pc::kNoFile);
+  EXPECT_EQ(dos().Open("MISSING.TXT", pc::OpenMode::kReadWrite), pc::kNoFile);
+}
+
+TEST_F(DosTest, MemoryBlocksHaveRealAddressesAndDoNotOverlap) {
+  pc::DosBlock a = dos().Allocate(8000);
+  pc::DosBlock b = dos().Allocate(8000);
+  ASSERT_NE(a.segment, 0);
+  ASSERT_NE(b.segment, 0);
+  EXPECT_EQ(a.data, memory_.data() + a.segment * 16);
+  EXPECT_GE(b.segment * 16, a.segment * 16 + 8000);
+  dos().Free(a);
+  pc::DosBlock c = dos().Allocate(100);
+  EXPECT_EQ(c.segment, a.segment);  // first fit reuses the freed block
+  EXPECT_EQ(dos().Allocate(700 * 1024).segment, 0);
+  EXPECT_EQ(dos().Allocate(0).segment, 0);
+}
+
+std::vector<int> exitOrder;
+pc::ExitProc savedExit = nullptr;
+void FirstHandler() {
+  exitOrder.push_back(1);
+}
+void SecondHandler() {
+  exitOrder.push_back(2);
+  // Puts the older handler back so it runs after this one.
+  extern Dos* chainDos;
+  chainDos->setExitProc(savedExit);
+}
+Dos* chainDos = nullptr;
+
+TEST_F(DosTest, ExitChainRunsTheLastInstalledFirst) {
+  chainDos = &dos();
+  dos().setExitProc(FirstHandler);
+  savedExit = dos().exitProc();
+  dos().setExitProc(SecondHandler);
+  dos().RunExitChain();
+  EXPECT_EQ(exitOrder, (std::vector<int>{2, 1}));
+  EXPECT_EQ(dos().exitProc(), nullptr);
+}
+
+TEST_F(DosTest, EnvironmentHasTheMachinesDefaultsAndTheOptions) {
+  EXPECT_EQ(dos().GetEnv("ULTRASND"), "240,3,3,5,5");
+  EXPECT_FALSE(dos().GetEnv("comspec").empty());
+  dos_.reset();
+  config_.env = {{"COMSPEC", "/bin/true"}, {"ultrasnd", "260,1,1,5,5"}};
+  EXPECT_EQ(dos().GetEnv("COMSPEC"), "/bin/true");
+  EXPECT_EQ(dos().GetEnv("ULTRASND"), "260,1,1,5,5");
+  EXPECT_EQ(dos().GetEnv("NO_SUCH_VARIABLE_HERE"), "");
+  dos_.reset();
+  config_.env.clear();
+  config_.gusModel = GusModel::kNone;
+  EXPECT_EQ(dos().GetEnv("ULTRASND"), "");
+}
+
+TEST_F(DosTest, ExecRunsAProgramWithItsArgumentsAndWaits) {
+  fs::path script = root_ / "write.sh";
+  Put(script, "#!/bin/sh\necho \"$#:$1\" > ran.txt\nexit 7\n");
+  ::chmod(script.c_str(), 0755);
+  EXPECT_EQ(dos().Exec(script.string(), " "), 7);
+  EXPECT_EQ(ReadAll("RAN.TXT"), "0:\n");
+  EXPECT_EQ(dos().Exec("C:\\WRITE.SH", " one; rm -rf x"), 7);
+  EXPECT_EQ(ReadAll("RAN.TXT"), "4:one;\n");  // no shell sees the command line
+  EXPECT_EQ(dos().Exec("/no/such/program", " "), -1);
+  EXPECT_EQ(dos().Exec("README.TXT", " "), -1);  // not executable
+}
+
+}  // namespace
+}  // namespace platform
