@@ -119,7 +119,13 @@ fs::path Dos::Resolve(std::string_view dosPath) const {
     }
     auto entries = dosnames::ListDirectory(dir, root_);
     const dosnames::Entry* entry = FindEntry(entries, *name);
-    if (entry == nullptr) return last ? dir / *name : fs::path{};
+    if (entry == nullptr) {
+      // A new name, unless the host holds something there that DOS must not see (a link out).
+      std::error_code ec;
+      if (!last || fs::symlink_status(dir / *name, ec).type() != fs::file_type::not_found)
+        return {};
+      return dir / *name;
+    }
     if (!last && (entry->attribute & pc::kAttrDirectory) == 0) return {};
     dir = entry->hostPath;
     ++depth;

@@ -77,6 +77,7 @@ TEST_F(DosTest, PathsResolveCaseInsensitivelyInsideTheDrive) {
 TEST_F(DosTest, NoPathLeavesTheDrive) {
   fs::create_symlink(outside_, root_ / "escape");
   fs::create_symlink(outside_ / "secret.txt", root_ / "link.txt");
+  fs::create_symlink(outside_ / "secret.txt", root_ / "OUT.TXT");
   const char* attempts[] = {
       "..\\readme.txt",
       "C:\\..\\readme.txt",
@@ -84,7 +85,7 @@ TEST_F(DosTest, NoPathLeavesTheDrive) {
       "..\\qbx_dos_outside\\secret.txt",
       "D:\\README.TXT",
       "ESCAPE\\SECRET.TXT",
-      "LINK.TXT",
+      "OUT.TXT",
       "\\\\server\\share\\x.txt",
   };
   for (const char* path : attempts) {
@@ -95,7 +96,8 @@ TEST_F(DosTest, NoPathLeavesTheDrive) {
   fs::path resolved = dos().Resolve(outside_.string() + "/secret.txt");
   EXPECT_TRUE(resolved.empty() || resolved.string().rfind(root_.string(), 0) == 0);
   EXPECT_EQ(ReadAll((outside_ / "secret.txt").string()), "<none>");
-  EXPECT_FALSE(fs::exists(outside_ / "x.txt"));
+  std::ifstream secret(outside_ / "secret.txt");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(secret)), {}), "secret");
 }
 
 TEST_F(DosTest, NamesWithRefusedCharactersAreNotCreated) {
