@@ -2,5 +2,3 @@
 #include "tools/tools.h"
 
 void ChooseCharset() {}
-void ChooseMusic() {}
-void RunDosShell() {}
