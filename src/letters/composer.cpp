@@ -1,0 +1,75 @@
+// "Make a letter": the name prompt, then every key recorded into the new letter file.
+#include <string>
+
+#include "effects/star_field.h"
+#include "letters/letter_screen.h"
+#include "letters/letters.h"
+#include "platform/pc.h"
+#include "screen/regions.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr uint8_t kPromptColour = 209;
+constexpr uint8_t kNameRow = 21;
+constexpr uint8_t kNameColumnBase = 34;  // position p of the name stands at column p + 34
+constexpr int kNameLength = 12;
+constexpr uint8_t kMessageColumn = 20;
+constexpr uint8_t kMessageRow = 23;
+constexpr std::string_view kPrompt = "Please give a valid filename (max 8.3) : ";
+constexpr std::string_view kCannotCreate = "Cannot create that file!";
+
+void EraseMessage() {
+  for (size_t k = 0; k < kCannotCreate.size(); ++k)
+    DrawGlyph(static_cast<uint8_t>(kMessageColumn + k), kMessageRow, ' ', 0);
+}
+
+// Asks for a name until a letter file of that name could be created; returns its handle. The
+// typed name stays for correction after a failed create.
+pc::FileHandle PromptAndCreate() {
+  ClearBelowHeader();
+  DrawText(20, 20, kPrompt, kPromptColour);
+  std::string name(kNameLength, ' ');
+  int p = 1;
+  bool messageShown = false;
+  for (;;) {
+    StarFieldStep();
+    WaitRetrace();
+    uint8_t scan = 0;
+    uint8_t character = 0;
+    PollKey(scan, character);
+    if (messageShown && (scan != 0 || character != 0)) {
+      EraseMessage();
+      messageShown = false;
+    }
+    if (character == 8) {
+      if (p > 1) {
+        --p;
+        name[p - 1] = ' ';
+        DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, ' ', kPromptColour);
+      }
+    } else if (character >= 33 && character <= 126 && p <= kNameLength) {
+      name[p - 1] = static_cast<char>(character);
+      DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, character, kPromptColour);
+      ++p;
+    }
+    if (character == 13) {
+      const std::string fileName = name.substr(0, p - 1);
+      if (!fileName.empty()) {
+        const pc::FileHandle file = pc::DosCreate(fileName);
+        if (file != pc::kNoFile) return file;
+      }
+      DrawText(kMessageColumn, kMessageRow, kCannotCreate, kPromptColour);
+      messageShown = true;
+    }
+  }
+}
+
+}  // namespace
+
+void ComposeLetter() {
+  const pc::FileHandle file = PromptAndCreate();
+  ShowLetterScreen(StarHue::kMagenta, false, 36, "+ Write +");
+  RecordLetter(file);
+  pc::DosClose(file);
+}
