@@ -1,8 +1,7 @@
 // Quillbox on the emulated PC.
 #include "platform/host.h"
+#include "shell/shell_program.h"
 
-namespace {
-void QuillboxProgram() {}
-}  // namespace
-
-int main(int argc, char** argv) { return platform::RunHost(argc, argv, QuillboxProgram); }
+int main(int argc, char** argv) {
+  return platform::RunHost(argc, argv, QuillboxProgram);
+}

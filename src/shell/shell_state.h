@@ -1,4 +1,4 @@
-// The long-lived resources the shell owns and the other subsystems use.
+// The long-lived resources and the menu state the shell owns and the other subsystems use.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,12 @@ static_assert(sizeof(DirectoryEntry) == 14);
 constexpr int kDirectoryListEntries = 1001;
 constexpr int kPictureBufferBytes = 64000;
 
-extern uint8_t* PictureBuffer;          // 64,000 bytes, from the switch to graphics to shutdown
-extern DirectoryEntry* DirectoryList;   // 1,001 entries, alive with the PictureBuffer
+extern uint8_t* PictureBuffer;         // 64,000 bytes, from the switch to graphics to shutdown
+extern DirectoryEntry* DirectoryList;  // 1,001 entries, alive with the PictureBuffer
+
+// The menu: the highlighted entry (1-7), the flag set by "Exit program", and the key event the
+// last PollKey of a shell loop gave.
+extern uint8_t MenuSelection;
+extern bool QuitRequested;
+extern uint8_t KeyScan;
+extern uint8_t KeyChar;

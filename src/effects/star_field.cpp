@@ -1,0 +1,103 @@
+// The star field. Positions and depths are 16-bit quantities that wrap, and the bound tests
+// compare unsigned, so a star that projects to a negative position counts as far off-screen.
+#include "effects/star_field.h"
+
+#include "platform/pc.h"
+#include "screen/screen.h"
+
+int16_t StarX[kStarCount] = {};
+int16_t StarY[kStarCount] = {};
+int16_t StarZ[kStarCount] = {};
+uint16_t ScreenX[kStarCount] = {};
+uint16_t ScreenY[kStarCount] = {};
+uint16_t OldX[kStarCount] = {};
+uint16_t OldY[kStarCount] = {};
+int16_t RespawnTable[kRespawnEntries] = {};
+uint16_t RespawnCursor = 0;
+uint8_t StarColour = 0;
+
+namespace {
+constexpr int16_t kVanishX = 320;
+constexpr int16_t kVanishY = 250;
+constexpr int16_t kFarthest = 512;
+constexpr uint16_t kLeft = 4, kRight = 636, kTop = 100, kBottom = 399;
+constexpr uint8_t kNearestStarColour = 216, kFarthestStarColour = 248;
+constexpr uint8_t kFirstTextColour = 200, kLastTextColour = 215;
+
+int16_t Wrap16(int32_t v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
+
+// A uniform value in -half .. half-1, scaled by 100 with 16-bit wrap-around.
+int16_t ScaledRandom(uint32_t span) {
+  return Wrap16((static_cast<int32_t>(pc::Random(span)) - static_cast<int32_t>(span / 2)) * 100);
+}
+
+void EraseStar(int i) {
+  const uint8_t c = GetPixel(OldX[i], OldY[i]);
+  if (c >= kNearestStarColour && c <= kFarthestStarColour) PutPixel(OldX[i], OldY[i], 0);
+}
+
+uint16_t Project(int16_t world, int16_t depth, int16_t centre) {
+  // C++ division truncates towards zero, as the 16-bit signed division does.
+  return static_cast<uint16_t>(world / depth + centre);
+}
+}  // namespace
+
+void SetUpStarField() {
+  for (int i = 0; i < kStarCount; ++i) {
+    StarX[i] = ScaledRandom(1280);
+    StarY[i] = ScaledRandom(800);
+    StarZ[i] = static_cast<int16_t>(pc::Random(510) + 1);
+  }
+  for (int j = 0; j <= 1000; j += 2) {
+    RespawnTable[j] = ScaledRandom(2560);
+    RespawnTable[j + 1] = ScaledRandom(1600);
+  }
+}
+
+void RespawnStar(int i) {
+  if (RespawnCursor > 1000)
+    RespawnCursor = 0;
+  else
+    ++RespawnCursor;
+  // The cursor never passes 1,001, so cursor + 1 stays inside the table; at 1,001 the vertical
+  // value is the never-written last entry, 0.
+  StarX[i] = RespawnTable[RespawnCursor];
+  StarY[i] = RespawnTable[RespawnCursor + 1];
+  StarZ[i] = kFarthest;
+  ScreenX[i] = 639;
+  ScreenY[i] = 400;
+  StarColour = 0;
+}
+
+void StarFieldStep() {
+  for (int i = 0; i < kStarCount; ++i) {
+    EraseStar(i);
+
+    StarZ[i] = static_cast<int16_t>(StarZ[i] - 1);
+    if (StarZ[i] < 1) RespawnStar(i);
+
+    ScreenX[i] = Project(StarX[i], StarZ[i], kVanishX);
+    ScreenY[i] = Project(StarY[i], StarZ[i], kVanishY);
+    StarColour = static_cast<uint8_t>(StarZ[i] / 16 + kNearestStarColour);
+
+    // Each test sees the result of the ones before: a respawn parks the star at (639, 400),
+    // which the later tests catch again.
+    if (ScreenX[i] < kLeft) RespawnStar(i);
+    if (ScreenX[i] > kRight) RespawnStar(i);
+    if (ScreenY[i] < kTop) RespawnStar(i);
+    if (ScreenY[i] > kBottom) RespawnStar(i);
+
+    const uint8_t under = GetPixel(ScreenX[i], ScreenY[i]);
+    if (under < kFirstTextColour || under > kLastTextColour)
+      PutPixel(ScreenX[i], ScreenY[i], StarColour);
+
+    OldX[i] = ScreenX[i];
+    OldY[i] = ScreenY[i];
+  }
+}
+
+void EraseStars() {
+  for (int i = 0; i < kStarCount; ++i) EraseStar(i);
+}

@@ -1,0 +1,26 @@
+// The one place that says which procedure each menu entry runs.
+#include "shell/menu_entries.h"
+
+#include "letters/letters.h"
+#include "shell/shell_state.h"
+#include "tools/tools.h"
+
+namespace {
+void RequestQuit() {
+  QuitRequested = true;
+}
+
+constexpr std::array<MenuEntry, kMenuEntryCount> kEntries = {{
+    {"Make a letter", 34, ComposeLetter},
+    {"Read a letter", 34, ReadLetter},
+    {"Append to a letter", 31, AppendLetter},
+    {"Change Music", 34, ChooseMusic},
+    {"Change Charset", 33, ChooseCharset},
+    {"DOS-Shell", 36, RunDosShell},
+    {"Exit program", 34, RequestQuit},
+}};
+}  // namespace
+
+const std::array<MenuEntry, kMenuEntryCount>& MenuEntries() {
+  return kEntries;
+}

@@ -1,0 +1,10 @@
+// The shell's globals.
+#include "shell/shell_state.h"
+
+uint8_t SoundDevice = 0;
+uint8_t* PictureBuffer = nullptr;
+DirectoryEntry* DirectoryList = nullptr;
+uint8_t MenuSelection = 0;
+bool QuitRequested = false;
+uint8_t KeyScan = 0;
+uint8_t KeyChar = 0;

@@ -1,0 +1,92 @@
+// The text phase: the Windows dialogue, the sound question and the device set-up.
+#include "effects/star_field.h"
+#include "gusplayer/gus_player.h"
+#include "platform/pc.h"
+#include "sbplayer/sb_player.h"
+#include "screen/screen.h"
+#include "shell/shell_program.h"
+#include "shell/shell_state.h"
+
+namespace {
+constexpr std::string_view kYesNo = "YyNn";
+
+bool IsYes(char c) {
+  return c == 'Y' || c == 'y';
+}
+
+// Under Windows the program always ends in here; the answers only choose the lines it shows.
+void WindowsDialogue() {
+  pc::ConsoleWriteLine("Oops... Sorry dude(tte), I have detected Windows in memory...");
+  pc::ConsoleWriteLine(
+      "The program is gonna run really slow you know ! Do you really want to continue ? (y/n)");
+  if (!IsYes(WaitForCharacter(kYesNo))) return;
+  pc::ConsoleWriteLine("");
+  pc::ConsoleWriteLine("But, like.., Quillbox may crash and you may loose precious data.");
+  pc::ConsoleWriteLine("And Windows may not be able to cope and stuff.");
+  pc::ConsoleWriteLine("Are you absolutely, positively, super-really sure of it? (y/n)");
+  if (!IsYes(WaitForCharacter(kYesNo))) return;
+  pc::ConsoleWriteLine("");
+  pc::ConsoleWriteLine("Naaaah!!! Windows sux! Reboot in wonderfull dos !");
+}
+
+void SetUpSoundBlaster() {
+  SoundDevice = 1;
+  SbSetExitCleanup(1);
+  if (!SbDetect()) {
+    // Without a card every later player call would address nothing: go on without sound.
+    SoundDevice = 0;
+    return;
+  }
+  SbReportCard();
+  SbResetDsp();
+  SbSetRowLength(66);
+  SbSetMixRate(22);
+}
+
+void SetUpUltraSound() {
+  SoundDevice = 2;
+  GusResetCard();
+  GusReadConfig();
+}
+
+void AskSoundDevice() {
+  pc::ConsoleWriteLine("What sound do you have ? SoundBlaster, GUS or NoSound ? (S,G,N)");
+  switch (WaitForCharacter("SGNsgn")) {
+    case 'S':
+    case 's':
+      SetUpSoundBlaster();
+      break;
+    case 'G':
+    case 'g':
+      SetUpUltraSound();
+      break;
+    default:
+      SoundDevice = 0;
+      break;
+  }
+}
+}  // namespace
+
+char WaitForCharacter(std::string_view accepted) {
+  for (;;) {
+    PollKey(KeyScan, KeyChar);
+    if (KeyChar != 0 && accepted.find(static_cast<char>(KeyChar)) != std::string_view::npos)
+      return static_cast<char>(KeyChar);
+    pc::Idle();
+  }
+}
+
+bool RunTextPhase() {
+  pc::ConsoleClear();
+  if (WindowsRunning()) {
+    WindowsDialogue();
+    return false;
+  }
+  pc::ConsoleWriteLine("Oh yes! You have not loaded up Windows. You are one lucky guy!");
+  AskSoundDevice();
+  pc::ConsoleWriteLine("Press spazzz");
+  WaitForCharacter(" ");
+  pc::RandomizeFromClock();
+  SetUpStarField();
+  return true;
+}
