@@ -3,14 +3,29 @@
 // The program reaches the current machine through pc.h. Tests build a Machine, make it current
 // with a MachineScope, drive it and throw it away. The devices, the backends and the tools use
 // this header.
+//
+// In a test:
+//   platform::Machine m{platform::MachineConfig{}};
+//   platform::MachineScope scope(m);        // pc.h calls now reach m
+//   m.keyboard().Press(platform::Key::kEnter, {.shift = true});   // keyboard.h: Down, Up, TypeChar
+//   m.video().memory()[i], m.video().windowCalls(), m.video().bank()  // video.h
+//   m.dac().component(entry, 0..2), m.dac().table()                   // dac.h
+//   m.AdvanceBy(ticks); m.consoleTranscript();
+// Without a backend set by the host the machine runs in virtual time: every port access is one
+// input tick, an idle pass or an empty key poll 64 ticks, DelayMs its length (backend.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device.h"
 #include "platform/machine_config.h"
+#include "platform/pc.h"
 
 namespace platform {
 
@@ -82,7 +97,25 @@ class Machine {
 
   Backend& backend();
 
+  // ---- Wiring by the host and the pc.h services ----
+  // Replaces the backend (the default one runs in virtual time, as unit tests want it).
+  void SetBackend(std::unique_ptr<Backend> backend);
+  // The interrupt context holds it while it runs; InterruptsOff holds it in the main flow.
+  std::recursive_mutex& lock();
+  pc::InterruptHandler& vector(uint8_t number);
+  uint32_t& timeOfDay();  // the BIOS count at 0040:006C
+  void CountTimeOfDay();  // one tick of it, wrapping at midnight
+  std::mt19937& random();
+  // cli / sti: nests; interrupts that came due are delivered when the last one ends.
+  void DisableInterrupts();
+  void EnableInterrupts();
+  // The console: shown on the text screen, kept in the transcript, passed to the backend by line.
+  void ConsoleOutput(std::string_view text);
+  void FlushConsole();
+  const std::string& consoleTranscript() const;
+
  private:
+  void DeliverInterrupts();
   void AdoptDevice(std::unique_ptr<Device> device);
   struct State;
   std::unique_ptr<State> state_;
@@ -96,7 +129,8 @@ void SetCurrentMachine(Machine* machine);
 
 class MachineScope {
  public:
-  explicit MachineScope(Machine& machine) : previous_(HasCurrentMachine() ? &CurrentMachine() : nullptr) {
+  explicit MachineScope(Machine& machine)
+      : previous_(HasCurrentMachine() ? &CurrentMachine() : nullptr) {
     SetCurrentMachine(&machine);
   }
   ~MachineScope() { SetCurrentMachine(previous_); }

@@ -20,32 +20,33 @@ struct PortRange {
 struct MachineConfig {
   // Shared by both backends.
   bool headless = false;
-  std::string driveC = ".";                                  // host folder mounted as C:
-  std::vector<std::pair<std::string, std::string>> env;      // --env NAME=VALUE
-  uint8_t windowsAl = 0x00;                                  // --windows-al HEX
-  std::optional<uint32_t> seed;                              // --seed N
-  int scale = 2;                                             // --scale N
-  bool aspect = false;                                       // --aspect (4:3)
-  bool fullscreen = false;                                   // --fullscreen
+  std::string driveC = ".";                              // host folder mounted as C:
+  std::vector<std::pair<std::string, std::string>> env;  // --env NAME=VALUE
+  uint8_t windowsAl = 0x00;                              // --windows-al HEX
+  std::optional<uint32_t> seed;                          // --seed N
+  int scale = 2;                                         // --scale N
+  bool aspect = false;                                   // --aspect (4:3)
+  bool fullscreen = false;                               // --fullscreen
+  uint32_t audioRateHz = 44100;  // the mixer's output: the window's audio device rate
 
   // Headless instruments.
-  std::string keysFile;                                      // --keys FILE
-  std::optional<uint64_t> maxFrames;                         // --max-frames N
-  std::string ioLog;                                         // --io-log FILE
-  std::vector<PortRange> ioLogPorts;                         // --io-log-ports LO-HI,...
-  std::string audioOut;                                      // --audio-out FILE.wav
+  std::string keysFile;               // --keys FILE
+  std::optional<uint64_t> maxFrames;  // --max-frames N
+  std::string ioLog;                  // --io-log FILE
+  std::vector<PortRange> ioLogPorts;  // --io-log-ports LO-HI,...
+  std::string audioOut;               // --audio-out FILE.wav
 
   // Sound Blaster.
-  SbModel sbModel = SbModel::kSb16;                          // --sb-card none|sb2|sbpro|sb16
-  uint16_t sbPort = 0x220;                                   // --sb-port HEX
-  uint8_t sbIrq = 5;                                         // --sb-irq 2|3|5|7
-  std::string sbOut;                                         // --sb-out FILE.wav
+  SbModel sbModel = SbModel::kSb16;  // --sb-card none|sb2|sbpro|sb16
+  uint16_t sbPort = 0x220;           // --sb-port HEX
+  uint8_t sbIrq = 5;                 // --sb-irq 2|3|5|7
+  std::string sbOut;                 // --sb-out FILE.wav
 
   // Gravis UltraSound.
-  GusModel gusModel = GusModel::kGus;                        // --gus-card none|gus
-  uint16_t gusPort = 0x240;                                  // --gus-port HEX
-  uint32_t gusRamKb = 1024;                                  // --gus-ram 256|512|1024
-  std::string gusOut;                                        // --gus-out FILE.wav
+  GusModel gusModel = GusModel::kGus;  // --gus-card none|gus
+  uint16_t gusPort = 0x240;            // --gus-port HEX
+  uint32_t gusRamKb = 1024;            // --gus-ram 256|512|1024
+  std::string gusOut;                  // --gus-out FILE.wav
 };
 
 }  // namespace platform

@@ -1,0 +1,59 @@
+// The monitor's picture: graphics through the DAC, text through the ROM font.
+#include "platform/frame_renderer.h"
+
+#include <array>
+
+#include "platform/dac.h"
+#include "platform/rom_font.h"
+#include "platform/video.h"
+
+namespace platform {
+
+namespace {
+uint32_t Expand(uint8_t six) {
+  return static_cast<uint32_t>((six << 2) | (six >> 4));
+}
+
+std::array<uint32_t, 256> Colours(const Dac& dac) {
+  std::array<uint32_t, 256> lut;
+  const auto& t = dac.table();
+  for (int i = 0; i < 256; ++i)
+    lut[i] = Expand(t[i * 3]) << 16 | Expand(t[i * 3 + 1]) << 8 | Expand(t[i * 3 + 2]);
+  return lut;
+}
+
+void RenderText(const Video& video, const std::array<uint32_t, 256>& lut, uint64_t frame,
+                uint32_t* out) {
+  // The VGA blinks characters every 16 frames and the cursor every 8.
+  const bool blinkOn = (frame / 16) % 2 == 0;
+  const bool cursorOn = (frame / 8) % 2 == 0;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < kTextColumns; ++col) {
+      const uint16_t cell = video.textCell(col, row);
+      const uint8_t code = cell & 0xFF;
+      const uint8_t attr = cell >> 8;
+      const uint32_t bg = lut[(attr >> 4) & 7];
+      const uint32_t fg = ((attr & 0x80) && !blinkOn) ? bg : lut[attr & 0x0F];
+      const bool cursorHere = cursorOn && col == video.cursorColumn() && row == video.cursorRow();
+      for (int r = 0; r < 16; ++r) {
+        uint8_t bits = kRomFont8x16[code * 16 + r];
+        if (cursorHere && r >= 14) bits = 0xFF;
+        uint32_t* p = out + (row * 16 + r) * kScreenWidth + col * 8;
+        for (int j = 0; j < 8; ++j) p[j] = (bits & (0x80 >> j)) ? fg : bg;
+      }
+    }
+  }
+}
+}  // namespace
+
+void RenderFrame(const Video& video, const Dac& dac, uint64_t frame, uint32_t* out) {
+  const auto lut = Colours(dac);
+  if (video.mode() == VideoMode::kText) {
+    RenderText(video, lut, frame, out);
+    return;
+  }
+  const uint8_t* src = video.memory().data();
+  for (int i = 0; i < kFramePixels; ++i) out[i] = lut[src[i]];
+}
+
+}  // namespace platform

@@ -1,0 +1,294 @@
+// The machine: port bus, devices in time order, interrupt delivery and the current machine.
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <stdexcept>
+
+#include "platform/machine_state.h"
+
+namespace platform {
+
+namespace {
+Machine* g_current = nullptr;
+
+constexpr uint32_t kTicksPerDay = 0x1800B0;  // BIOS timer ticks from midnight to midnight
+
+// The BIOS's own INT 8: counts the time of day at 0040:006C and ends the interrupt.
+void BiosTimerInterrupt() {
+  CurrentMachine().CountTimeOfDay();
+  pc::PortWrite8(0x20, 0x20);
+}
+
+bool Logged(const std::vector<PortRange>& ranges, uint16_t port) {
+  if (ranges.empty()) return true;
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [port](const PortRange& r) { return port >= r.low && port <= r.high; });
+}
+}  // namespace
+
+Machine& CurrentMachine() {
+  if (!g_current) throw std::logic_error("no current machine (make one with MachineScope)");
+  return *g_current;
+}
+bool HasCurrentMachine() {
+  return g_current != nullptr;
+}
+void SetCurrentMachine(Machine* machine) {
+  g_current = machine;
+}
+
+Machine::Machine(MachineConfig config) : state_(std::make_unique<State>(std::move(config))) {
+  State& s = *state_;
+  s.backend = std::make_unique<Backend>();
+  s.audio = std::make_unique<AudioMixer>(s.config.audioRateHz);
+  s.pic = AddDevice(std::make_unique<Pic>());
+  MapPorts(0x20, 0x21, s.pic);
+  MapPorts(0xA0, 0xA1, s.pic);
+  s.pit = AddDevice(std::make_unique<Pit>(*this));
+  MapPorts(0x40, 0x43, s.pit);
+  s.dac = AddDevice(std::make_unique<Dac>());
+  MapPorts(0x3C7, 0x3C9, s.dac);
+  s.video = AddDevice(std::make_unique<Video>(*this, *s.dac));
+  MapPorts(0x3DA, 0x3DA, s.video);
+  s.keyboard = AddDevice(std::make_unique<Keyboard>());
+  MapPorts(0x60, 0x60, s.keyboard);
+  s.vectors[0x08] = BiosTimerInterrupt;
+  s.random.seed(s.config.seed.value_or(0));
+  if (!s.config.ioLog.empty()) s.ioLog = std::fopen(s.config.ioLog.c_str(), "w");
+  s.dos = std::make_unique<Dos>(s.config, conventionalMemory());
+  InstallSoundCards(*this);
+}
+
+Machine::~Machine() {
+  if (g_current == this) g_current = nullptr;
+  if (state_->ioLog) std::fclose(state_->ioLog);
+}
+
+const MachineConfig& Machine::config() const {
+  return state_->config;
+}
+
+void Machine::MapPorts(uint16_t low, uint16_t high, Device* device) {
+  for (uint32_t p = low; p <= high; ++p) state_->ports[p] = device;
+}
+
+namespace {
+void LogAccess(std::FILE* log, const MachineConfig& config, Tick now, const char* kind,
+               uint16_t port, unsigned value) {
+  if (!log || !Logged(config.ioLogPorts, port)) return;
+  std::fprintf(log, "%" PRIu64 " %s %X %X\n", now, kind, port, value);
+}
+}  // namespace
+
+uint8_t Machine::PortRead8(uint16_t port) {
+  uint8_t value;
+  {
+    std::lock_guard guard(state_->lock);
+    Device* d = state_->ports[port];
+    value = d ? d->Read8(port) : 0xFF;
+    LogAccess(state_->ioLog, state_->config, state_->now, "R8", port, value);
+  }
+  state_->backend->AfterPortAccess(*this, port, true);
+  return value;
+}
+
+uint16_t Machine::PortRead16(uint16_t port) {
+  uint16_t value;
+  {
+    std::lock_guard guard(state_->lock);
+    Device* d = state_->ports[port];
+    Device* high = state_->ports[static_cast<uint16_t>(port + 1)];
+    if (d == high) {
+      value = d ? d->Read16(port) : 0xFFFF;
+    } else {
+      // The two bytes belong to different devices: the bus splits the access.
+      const uint8_t lo = d ? d->Read8(port) : 0xFF;
+      const uint8_t hi = high ? high->Read8(static_cast<uint16_t>(port + 1)) : 0xFF;
+      value = static_cast<uint16_t>(hi << 8 | lo);
+    }
+    LogAccess(state_->ioLog, state_->config, state_->now, "R16", port, value);
+  }
+  state_->backend->AfterPortAccess(*this, port, true);
+  return value;
+}
+
+void Machine::PortWrite8(uint16_t port, uint8_t value) {
+  {
+    std::lock_guard guard(state_->lock);
+    LogAccess(state_->ioLog, state_->config, state_->now, "W8", port, value);
+    if (Device* d = state_->ports[port]) d->Write8(port, value);
+  }
+  state_->backend->AfterPortAccess(*this, port, false);
+}
+
+void Machine::PortWrite16(uint16_t port, uint16_t value) {
+  {
+    std::lock_guard guard(state_->lock);
+    LogAccess(state_->ioLog, state_->config, state_->now, "W16", port, value);
+    Device* d = state_->ports[port];
+    Device* high = state_->ports[static_cast<uint16_t>(port + 1)];
+    if (d == high) {
+      if (d) d->Write16(port, value);
+    } else {
+      if (d) d->Write8(port, static_cast<uint8_t>(value));
+      if (high) high->Write8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+    }
+  }
+  state_->backend->AfterPortAccess(*this, port, false);
+}
+
+void Machine::AdoptDevice(std::unique_ptr<Device> device) {
+  state_->timed.push_back(device.get());
+  devices_.push_back(std::move(device));
+}
+
+void Machine::AddTimedDevice(Device* device) {
+  std::lock_guard guard(state_->lock);
+  state_->timed.push_back(device);
+}
+
+Video& Machine::video() {
+  return *state_->video;
+}
+Dac& Machine::dac() {
+  return *state_->dac;
+}
+Keyboard& Machine::keyboard() {
+  return *state_->keyboard;
+}
+Dos& Machine::dos() {
+  return *state_->dos;
+}
+Pit& Machine::pit() {
+  return *state_->pit;
+}
+Pic& Machine::pic() {
+  return *state_->pic;
+}
+AudioMixer& Machine::audio() {
+  return *state_->audio;
+}
+uint8_t* Machine::conventionalMemory() {
+  return state_->conventional.data();
+}
+Backend& Machine::backend() {
+  return *state_->backend;
+}
+Tick Machine::Now() const {
+  return state_->now;
+}
+bool Machine::inInterrupt() const {
+  return state_->inInterrupt;
+}
+
+void Machine::SetBackend(std::unique_ptr<Backend> backend) {
+  state_->backend = std::move(backend);
+}
+std::recursive_mutex& Machine::lock() {
+  return state_->lock;
+}
+pc::InterruptHandler& Machine::vector(uint8_t number) {
+  return state_->vectors[number];
+}
+uint32_t& Machine::timeOfDay() {
+  return state_->timeOfDay;
+}
+std::mt19937& Machine::random() {
+  return state_->random;
+}
+const std::string& Machine::consoleTranscript() const {
+  return state_->consoleTranscript;
+}
+
+void Machine::CountTimeOfDay() {
+  state_->timeOfDay = (state_->timeOfDay + 1) % kTicksPerDay;
+}
+
+void Machine::RaiseIrq(uint8_t line) {
+  std::lock_guard guard(state_->lock);
+  if (line < 16) state_->pic->Request(line);
+}
+
+void Machine::AdvanceBy(Tick dt) {
+  AdvanceTo(state_->now + dt);
+}
+
+void Machine::AdvanceTo(Tick t) {
+  State& s = *state_;
+  {
+    std::lock_guard guard(s.lock);
+    if (t < s.now) t = s.now;
+    for (;;) {
+      Tick next = t;
+      for (Device* d : s.timed) next = std::min(next, std::max(d->NextEventTick(), s.now));
+      s.now = next;
+      for (size_t i = 0; i < s.timed.size(); ++i) s.timed[i]->AdvanceTo(next);
+      DeliverInterrupts();
+      if (s.now >= t) break;
+    }
+  }
+  // The key script and the other frame services run in the main flow, between handlers.
+  if (!s.inInterrupt && !s.backend->realTime()) {
+    while (s.framesHandled < s.video->framesStarted()) {
+      uint64_t frame = s.framesHandled++;
+      s.backend->OnFrame(*this, frame);
+    }
+  }
+}
+
+void Machine::DeliverInterrupts() {
+  State& s = *state_;
+  while (!s.inInterrupt && s.interruptsOff == 0) {
+    int line = s.pic->Deliverable();
+    if (line < 0) return;
+    s.pic->Acknowledge(line);
+    pc::InterruptHandler handler = s.vectors[Pic::VectorOf(line)];
+    struct InHandler {
+      bool& flag;
+      explicit InHandler(bool& f) : flag(f) { flag = true; }
+      ~InHandler() { flag = false; }
+    } running(s.inInterrupt);
+    if (handler) {
+      handler();
+    } else {
+      // The BIOS's default handler for an unclaimed line just ends the interrupt.
+      if (line >= 8) s.pic->Write8(0xA0, 0x20);
+      s.pic->Write8(0x20, 0x20);
+    }
+  }
+}
+
+void Machine::DisableInterrupts() {
+  state_->lock.lock();
+  ++state_->interruptsOff;
+}
+
+void Machine::EnableInterrupts() {
+  State& s = *state_;
+  if (s.interruptsOff > 0 && --s.interruptsOff == 0) DeliverInterrupts();
+  s.lock.unlock();
+}
+
+void Machine::ConsoleOutput(std::string_view text) {
+  State& s = *state_;
+  s.video->ConsoleWrite(text);
+  s.consoleTranscript.append(text);
+  for (char c : text) {
+    if (c == '\n') {
+      s.backend->OnConsoleLine(s.consoleLine.data(), s.consoleLine.size());
+      s.consoleLine.clear();
+    } else if (c != '\r') {
+      s.consoleLine.push_back(c);
+    }
+  }
+}
+
+void Machine::FlushConsole() {
+  State& s = *state_;
+  if (s.consoleLine.empty()) return;
+  s.backend->OnConsoleLine(s.consoleLine.data(), s.consoleLine.size());
+  s.consoleLine.clear();
+}
+
+}  // namespace platform

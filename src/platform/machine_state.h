@@ -1,0 +1,54 @@
+// The machine's private state, shared by machine.cpp and the pc.h services of the core.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/audio_mixer.h"
+#include "platform/backend.h"
+#include "platform/dac.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "platform/pic.h"
+#include "platform/pit.h"
+#include "platform/video.h"
+
+namespace platform {
+
+struct Machine::State {
+  explicit State(MachineConfig c) : config(std::move(c)) {}
+  MachineConfig config;
+  std::array<Device*, 65536> ports{};
+  std::vector<Device*> timed;
+  Tick now = 0;
+  Pic* pic = nullptr;
+  Pit* pit = nullptr;
+  Dac* dac = nullptr;
+  Video* video = nullptr;
+  Keyboard* keyboard = nullptr;
+  std::vector<uint8_t> conventional = std::vector<uint8_t>(kConventionalMemoryBytes, 0);
+  std::unique_ptr<Dos> dos;
+  std::unique_ptr<AudioMixer> audio;
+  std::unique_ptr<Backend> backend;
+  std::array<pc::InterruptHandler, 256> vectors{};
+  int interruptsOff = 0;
+  bool inInterrupt = false;
+  bool advancing = false;
+  uint64_t framesHandled = 0;
+  uint32_t timeOfDay = 0;
+  std::mt19937 random{0};
+  std::string consoleLine;
+  std::string consoleTranscript;
+  std::FILE* ioLog = nullptr;
+  // Held by the interrupt context while it runs and by InterruptsOff in the main flow.
+  std::recursive_mutex lock;
+};
+
+}  // namespace platform

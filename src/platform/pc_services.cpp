@@ -1,0 +1,147 @@
+// The pc.h services of the machine core: ports, vectors, time, video BIOS, keyboard BIOS, the
+// multiplex query, the console and the random generator.
+#include <chrono>
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "platform/video.h"
+
+namespace pc {
+
+namespace {
+platform::Machine& M() {
+  return platform::CurrentMachine();
+}
+}  // namespace
+
+uint8_t PortRead8(uint16_t port) {
+  return M().PortRead8(port);
+}
+uint16_t PortRead16(uint16_t port) {
+  return M().PortRead16(port);
+}
+void PortWrite8(uint16_t port, uint8_t value) {
+  M().PortWrite8(port, value);
+}
+void PortWrite16(uint16_t port, uint16_t value) {
+  M().PortWrite16(port, value);
+}
+
+InterruptHandler GetVector(uint8_t vector) {
+  std::lock_guard guard(M().lock());
+  return M().vector(vector);
+}
+
+void SetVector(uint8_t vector, InterruptHandler handler) {
+  std::lock_guard guard(M().lock());
+  M().vector(vector) = handler;
+}
+
+void CallHandler(InterruptHandler handler) {
+  if (handler) handler();
+}
+
+InterruptsOff::InterruptsOff() {
+  M().DisableInterrupts();
+}
+InterruptsOff::~InterruptsOff() {
+  M().EnableInterrupts();
+}
+
+void Idle() {
+  M().backend().Idle(M());
+}
+
+void DelayMs(uint32_t milliseconds) {
+  M().backend().Delay(M(), milliseconds);
+}
+
+uint32_t BiosTimeOfDay() {
+  std::lock_guard guard(M().lock());
+  return M().timeOfDay();
+}
+
+void VesaSetMode(uint16_t mode) {
+  std::lock_guard guard(M().lock());
+  M().video().SetVesaMode(mode);
+}
+
+void VesaSetWindow(uint16_t bank) {
+  std::lock_guard guard(M().lock());
+  M().video().SetWindow(bank);
+}
+
+void BiosSetTextMode() {
+  std::lock_guard guard(M().lock());
+  M().video().SetTextMode();
+}
+
+uint8_t* VideoWindow() {
+  return M().video().window();
+}
+
+bool BiosKeyWaiting() {
+  bool waiting;
+  {
+    std::lock_guard guard(M().lock());
+    waiting = M().keyboard().KeyWaiting();
+  }
+  if (!waiting) M().backend().Idle(M());
+  return waiting;
+}
+
+uint16_t BiosReadKey() {
+  std::lock_guard guard(M().lock());
+  return M().keyboard().ReadKey();
+}
+
+uint8_t WindowsEnhancedModeCheck() {
+  return M().config().windowsAl;
+}
+
+void ConsoleWrite(std::string_view text) {
+  std::lock_guard guard(M().lock());
+  M().ConsoleOutput(text);
+}
+
+void ConsoleWriteLine(std::string_view text) {
+  std::lock_guard guard(M().lock());
+  M().ConsoleOutput(text);
+  M().ConsoleOutput("\r\n");
+}
+
+void ConsoleClear() {
+  std::lock_guard guard(M().lock());
+  M().FlushConsole();
+  M().video().ConsoleClear();
+}
+
+void RandomizeFromClock() {
+  platform::Machine& m = M();
+  std::lock_guard guard(m.lock());
+  if (m.config().seed) {
+    m.random().seed(*m.config().seed);
+  } else if (m.backend().realTime()) {
+    m.random().seed(
+        static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  } else {
+    m.random().seed(m.timeOfDay());
+  }
+}
+
+uint32_t Random(uint32_t n) {
+  if (n == 0) return 0;
+  platform::Machine& m = M();
+  std::lock_guard guard(m.lock());
+  // Rejection keeps every value equally likely.
+  const uint32_t limit = UINT32_MAX - UINT32_MAX % n;
+  uint32_t r;
+  do r = static_cast<uint32_t>(m.random()());
+  while (r >= limit);
+  return r % n;
+}
+
+}  // namespace pc

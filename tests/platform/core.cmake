@@ -1,0 +1,7 @@
+quillbox_test(platform_core_test
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/machine_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/interrupts_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/video_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/keyboard_test.cpp
+  DEPS quillbox_platform)
