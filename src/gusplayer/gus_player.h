@@ -6,15 +6,26 @@
 
 // References to the player's variables, filled by GusStartUp; entries counted from 1 as listed.
 constexpr int kGusVariableCount = 18;
+constexpr int kGusVarBasePort = 1;      // uint16_t
+constexpr int kGusVarLoadError = 2;     // uint16_t: result of the last load
+constexpr int kGusVarMasterVolume = 3;  // std::atomic<uint16_t>: 0-64
+constexpr int kGusVarMilliseconds = 4;  // std::atomic<uint32_t>: timer interrupts since the start
 constexpr int kGusVarDramNextFree = 5;  // uint32_t: first DRAM byte after the loaded song
 constexpr int kGusVarDramBase = 6;      // uint32_t: where the next song's samples go
+// 7: the eight channel records; 8: the 64 volume values; 9-13: the song's sample DRAM starts
+// (uint32_t), lengths, volumes (uint8_t), loop starts, loop lengths; 14-18: the same five tables
+// of the sound-effect bank (DRAM addresses uint32_t, the rest uint16_t).
 extern void* GusVariableTable[kGusVariableCount + 1];  // entry 0 unused
 
 void GusStartUp();     // module initialisation: fills the GusVariableTable, runs GusReadConfig
 void GusReadConfig();  // port from ULTRASND; prints "Using UltraSound at base address 2x0h"
-void GusResetCard();
-// 0 loaded; 1 the file cannot be opened; 3 not a module this player knows.
+void GusResetCard();   // stops a playing song, fills the frequency table, resets the chip
+void GusSetMixer(uint16_t value);
+// 0 loaded; 1 the file cannot be opened; 3 not enough memory. A file without a known tag
+// loads as a 15-sample song.
 uint8_t GusLoadModule(std::string_view fileName);
 void GusStartPlaying();
 void GusStopPlaying();
-void GusSetVolume(uint8_t volume);  // 0-64, stepped one level per 10 ms
+// Fades the master volume to 0-64 one level per 10 ms of the player's clock; returns at once
+// while nothing plays.
+void GusSetVolume(uint16_t volume);

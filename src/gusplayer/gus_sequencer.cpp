@@ -1,0 +1,360 @@
+// Rows, notes and effects of the UltraSound player.
+#include "gusplayer/gus_sequencer.h"
+
+#include <algorithm>
+
+#include "gusplayer/gus_card.h"
+#include "gusplayer/gus_clock.h"
+#include "gusplayer/gus_loader.h"
+
+// Amiga periods by finetune row (0-7 for +0 to +7, 8-15 for -8 to -1) and note, lowest note first.
+// clang-format off
+const uint16_t GusPeriodTable[kGusFinetuneRows][kGusNotes] = {
+    // finetune +0
+    {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113},
+    // finetune +1
+    {850, 802, 757, 715, 674, 637, 601, 567, 535, 505, 477, 450, 425, 401, 379, 357, 337, 318, 300, 284, 268, 253, 239, 225, 213, 201, 189, 179, 169, 159, 150, 142, 134, 126, 119, 113},
+    // finetune +2
+    {844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474, 447, 422, 398, 376, 355, 335, 316, 298, 282, 266, 251, 237, 224, 211, 199, 188, 177, 167, 158, 149, 141, 133, 125, 118, 112},
+    // finetune +3
+    {838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470, 444, 419, 395, 373, 352, 332, 314, 296, 280, 264, 249, 235, 222, 209, 198, 187, 176, 166, 157, 148, 140, 132, 125, 118, 111},
+    // finetune +4
+    {832, 785, 741, 699, 660, 623, 588, 555, 524, 495, 467, 441, 416, 392, 370, 350, 330, 312, 294, 278, 262, 247, 233, 220, 208, 196, 185, 175, 165, 156, 147, 139, 131, 124, 117, 110},
+    // finetune +5
+    {826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463, 437, 413, 390, 368, 347, 328, 309, 292, 276, 260, 245, 232, 219, 206, 195, 184, 174, 164, 155, 146, 138, 130, 123, 116, 109},
+    // finetune +6
+    {820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460, 434, 410, 387, 365, 345, 325, 307, 290, 274, 258, 244, 230, 217, 205, 193, 183, 172, 163, 154, 145, 137, 129, 122, 115, 109},
+    // finetune +7
+    {814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431, 407, 384, 363, 342, 323, 305, 288, 272, 256, 242, 228, 216, 204, 192, 181, 171, 161, 152, 144, 136, 128, 121, 114, 108},
+    // finetune -8
+    {907, 856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120},
+    // finetune -7
+    {900, 850, 802, 757, 715, 675, 636, 601, 567, 535, 505, 477, 450, 425, 401, 379, 357, 337, 318, 300, 284, 268, 253, 238, 225, 212, 200, 189, 179, 169, 159, 150, 142, 134, 126, 119},
+    // finetune -6
+    {894, 844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474, 447, 422, 398, 376, 355, 335, 316, 298, 282, 266, 251, 237, 223, 211, 199, 188, 177, 167, 158, 149, 141, 133, 125, 118},
+    // finetune -5
+    {887, 838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470, 444, 419, 395, 373, 352, 332, 314, 296, 280, 264, 249, 235, 222, 209, 198, 187, 176, 166, 157, 148, 140, 132, 125, 118},
+    // finetune -4
+    {881, 832, 785, 741, 699, 660, 623, 588, 555, 524, 494, 467, 441, 416, 392, 370, 350, 330, 312, 294, 278, 262, 247, 233, 220, 208, 196, 185, 175, 165, 156, 147, 139, 131, 123, 117},
+    // finetune -3
+    {875, 826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463, 437, 413, 390, 368, 347, 328, 309, 292, 276, 260, 245, 232, 219, 206, 195, 184, 174, 164, 155, 146, 138, 130, 123, 116},
+    // finetune -2
+    {868, 820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460, 434, 410, 387, 365, 345, 325, 307, 290, 274, 258, 244, 230, 217, 205, 193, 183, 172, 163, 154, 145, 137, 129, 122, 115},
+    // finetune -1
+    {862, 814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431, 407, 384, 363, 342, 323, 305, 288, 272, 256, 242, 228, 216, 203, 192, 181, 171, 161, 152, 144, 136, 128, 121, 114},
+};
+// clang-format on
+
+namespace {
+constexpr std::array<uint8_t, kGusLookupPeriods> BuildNoteLookup() {
+  std::array<uint8_t, kGusLookupPeriods> lookup{};
+  for (int p = 0; p < kGusLookupPeriods; ++p) {
+    // The note whose period is the smallest at or above p: a period between two notes counts
+    // as the lower one.
+    int note = kGusNotes - 1;
+    while (note > 0 && GusPeriodTable[0][note] < p) --note;
+    lookup[p] = static_cast<uint8_t>(note);
+  }
+  return lookup;
+}
+}  // namespace
+
+constexpr std::array<uint8_t, kGusLookupPeriods> kNoteLookup = BuildNoteLookup();
+const std::array<uint8_t, kGusLookupPeriods> GusNoteLookup = kNoteLookup;
+
+const uint8_t GusSineTable[32] = {0,   25,  50,  74,  98,  120, 142, 162, 180, 197, 212,
+                                  225, 236, 244, 250, 254, 255, 254, 250, 244, 236, 225,
+                                  212, 197, 180, 162, 142, 120, 98,  74,  50,  25};
+
+uint16_t GusSongPosition = 0;
+uint16_t GusRow = kGusRows;
+uint16_t GusBreakRow = 0;
+uint16_t GusSpeed = 6;
+uint16_t GusTickCountdown = 1;
+uint32_t GusRowOffset = 0;
+
+namespace {
+constexpr uint8_t kRestartLimit = 120;
+constexpr uint16_t kMaxVolume = 63;
+constexpr uint8_t kFirstTempoParameter = 32;
+
+uint16_t RowMinimum(const GusChannel& ch) {
+  return GusPeriodTable[ch.finetuneRow][kGusNotes - 1];
+}
+uint16_t RowMaximum(const GusChannel& ch) {
+  return GusPeriodTable[ch.finetuneRow][0];
+}
+
+void SetFrequency(GusChannel& ch) {
+  ch.frequency = GusFrequencyFor(ch.period);
+}
+
+uint16_t LimitVolume(int volume) {
+  return static_cast<uint16_t>(std::clamp(volume, 0, static_cast<int>(kMaxVolume)));
+}
+
+uint16_t LimitPeriod(const GusChannel& ch, int period) {
+  return static_cast<uint16_t>(
+      std::clamp(period, static_cast<int>(RowMinimum(ch)), static_cast<int>(RowMaximum(ch))));
+}
+
+uint8_t High(uint8_t p) {
+  return p >> 4;
+}
+uint8_t Low(uint8_t p) {
+  return p & 0x0F;
+}
+
+void TonePortamento(GusChannel& ch, uint8_t speed) {
+  const int period = ch.period;
+  const int target = ch.targetPeriod;
+  if (period < target) ch.period = static_cast<uint16_t>(std::min(period + speed, target));
+  if (period > target) ch.period = static_cast<uint16_t>(std::max(period - speed, target));
+  SetFrequency(ch);
+}
+
+void Vibrato(GusChannel& ch, uint8_t speed, uint8_t depth) {
+  ch.vibratoPosition = static_cast<uint8_t>(ch.vibratoPosition + 4 * speed);
+  const int index = (ch.vibratoPosition >> 2) & 31;
+  int delta = (GusSineTable[index] * depth) >> 7;
+  if ((ch.vibratoPosition & 0x80) == 0) delta = -delta;
+  ch.frequency = GusFrequencyFor(LimitPeriod(ch, ch.period + delta));
+}
+
+void StartDelayedNote(GusChannel& ch) {
+  ch.state = kGusStartNote;
+  ch.vibratoPosition = 0;
+  ch.period = ch.targetPeriod;
+  SetFrequency(ch);
+}
+
+void RowEffect(GusChannel& ch) {
+  const uint8_t p = ch.parameter;
+  switch (ch.command) {
+    case 0x0: {
+      const int n = GusNoteFor(ch.period);
+      const uint16_t* row = GusPeriodTable[ch.finetuneRow];
+      ch.arpeggioPeriods[0] = row[n];
+      ch.arpeggioPeriods[1] = row[std::min(n + High(p), kGusNotes - 1)];
+      ch.arpeggioPeriods[2] = row[std::min(n + Low(p), kGusNotes - 1)];
+      break;
+    }
+    case 0x3:
+      if (p != 0) ch.portamentoSpeed = p;
+      ch.parameter = ch.portamentoSpeed;
+      break;
+    case 0x4:
+      if (Low(p) != 0) ch.vibratoDepth = Low(p);
+      if (High(p) != 0) ch.vibratoSpeed = static_cast<uint8_t>(p & 0xF0);
+      ch.parameter = static_cast<uint8_t>(ch.vibratoSpeed | ch.vibratoDepth);
+      break;
+    case 0x9: {
+      uint32_t offset = p * 256u;
+      if (offset >= ch.end) offset = ch.end == 0 ? 0 : ch.end - 1u;
+      ch.sampleOffset = static_cast<uint16_t>(offset);
+      break;
+    }
+    case 0xB:
+      GusRow = kGusRows - 1;
+      GusSongPosition = p;
+      break;
+    case 0xC:
+      ch.volume = std::min<uint16_t>(p, kMaxVolume);
+      break;
+    case 0xD: {
+      GusRow = kGusRows - 1;
+      const uint8_t limited = std::min<uint8_t>(p, 0x63);
+      GusBreakRow = static_cast<uint16_t>(High(limited) * 10 + Low(limited));
+      break;
+    }
+    case 0xE:
+      switch (High(p)) {
+        case 0x1:
+          ch.period = LimitPeriod(ch, ch.period - Low(p));
+          SetFrequency(ch);
+          break;
+        case 0x2:
+          ch.period = LimitPeriod(ch, ch.period + Low(p));
+          SetFrequency(ch);
+          break;
+        case 0xA:
+          ch.volume = LimitVolume(ch.volume + Low(p));
+          break;
+        case 0xB:
+          ch.volume = LimitVolume(ch.volume - Low(p));
+          break;
+        default:
+          break;
+      }
+      break;
+    case 0xF:
+      if (p == 0) break;
+      if (p < kFirstTempoParameter) {
+        GusSpeed = p;
+        GusTickCountdown = p;
+      } else {
+        GusTempoIncrement = GusTempoIncrementFor(p * 2u / 5u);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TickEffect(GusChannel& ch) {
+  const uint8_t p = ch.parameter;
+  switch (ch.command) {
+    case 0x0:
+      ch.frequency = GusFrequencyFor(ch.arpeggioPeriods[ch.arpeggioStep]);
+      break;
+    case 0x1:
+      ch.period = LimitPeriod(ch, ch.period - p);
+      SetFrequency(ch);
+      break;
+    case 0x2:
+      ch.period = LimitPeriod(ch, ch.period + p);
+      SetFrequency(ch);
+      break;
+    case 0x3:
+      TonePortamento(ch, p);
+      break;
+    case 0x4:
+      Vibrato(ch, High(p), Low(p));
+      break;
+    case 0x5:
+      ch.volume = LimitVolume(ch.volume + High(p) - Low(p));
+      TonePortamento(ch, ch.portamentoSpeed);
+      break;
+    case 0x6:
+      ch.volume = LimitVolume(ch.volume + High(p) - Low(p));
+      Vibrato(ch, ch.vibratoSpeed >> 4, ch.vibratoDepth);
+      break;
+    case 0xA:
+      if (High(p) != 0) {
+        ch.volume = LimitVolume(ch.volume + High(p));
+      } else {
+        ch.volume = LimitVolume(ch.volume - Low(p));
+      }
+      break;
+    case 0xE: {
+      const bool due = Low(p) == static_cast<uint8_t>(ch.tickCounter);
+      if (!due) break;
+      switch (High(p)) {
+        case 0x9:
+          ch.tickCounter = 0;
+          ch.state = kGusStartNote;
+          break;
+        case 0xC:
+          ch.period = 0;
+          ch.frequency = 0;
+          break;
+        case 0xD:
+          StartDelayedNote(ch);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TakeSample(GusChannel& ch, uint8_t s) {
+  ch.previousSampleNumber = ch.sampleNumber;
+  ch.sampleNumber = s;
+  ch.volume = std::min<uint16_t>(GusSampleVolume[s], kMaxVolume);
+  ch.state = kGusNewSample;
+  ch.sampleStart = GusSampleDramStart[s];
+  ch.finetuneRow = GusSampleFinetune[s] & 0x0F;
+  ch.voiceMode = gf1::kVoiceOnce;
+  ch.end = GusSampleLength[s];
+  ch.loopStart = GusSampleLoopStart[s];
+  ch.loopLength = GusSampleLoopLength[s];
+  if (ch.loopLength > 2) {
+    ch.voiceMode = gf1::kVoiceLoop;
+    if (static_cast<uint32_t>(ch.loopStart) + ch.loopLength <= ch.end)
+      ch.end = static_cast<uint16_t>(ch.loopStart + ch.loopLength);
+  }
+}
+
+void StartPattern() {
+  if (GusSongPosition >= GusSongLength)
+    GusSongPosition = GusRestartPosition < kRestartLimit ? GusRestartPosition : 0;
+  // The song length is at most 128 and the restart position below 120: the entry exists.
+  const uint8_t pattern = GusOrderList[GusSongPosition % kGusOrderEntries];
+  GusRow = GusBreakRow < kGusRows ? GusBreakRow : 0;
+  GusBreakRow = 0;
+  GusRowOffset = (pattern * 256u + GusRow * 4u) * GusChannelCount;
+  ++GusSongPosition;
+}
+
+void ReadRow() {
+  GusTickCountdown = GusSpeed;
+  if (GusRow >= kGusRows) StartPattern();
+  const uint8_t* cells = GusPatternMemory + GusRowOffset;
+  for (int c = 0; c < GusChannelCount; ++c) {
+    GusChannel& ch = GusChannels[c];
+    const uint8_t* cell = cells + 4 * c;
+    ch.previousVolume = ch.volume;
+    const uint8_t s = static_cast<uint8_t>((cell[0] & 0xF0) + (cell[2] >> 4));
+    // Numbers past the song's own samples name nothing this song loaded.
+    if (s != 0 && s <= GusSampleCount) TakeSample(ch, s);
+    const uint8_t command = cell[2] & 0x0F;
+    const uint8_t parameter = cell[3];
+    const uint16_t period = static_cast<uint16_t>((cell[0] & 0x0F) << 8 | cell[1]);
+    const bool noteDelay = command == 0xE && High(parameter) == 0xD;
+    if (period != 0) {
+      ch.targetPeriod = GusPeriodTable[ch.finetuneRow][GusNoteFor(period)];
+      if (command == 0x3 || command == 0x5) {
+        // The note only becomes the portamento's target.
+      } else if (noteDelay) {
+        ch.state = kGusNothingToStart;
+      } else {
+        ch.state = kGusStartNote;
+        ch.vibratoPosition = 0;
+        ch.period = ch.targetPeriod;
+        SetFrequency(ch);
+      }
+    }
+    ch.arpeggioStep = 0;
+    ch.command = command;
+    ch.parameter = parameter;
+    if (command >= 0x7 && !(command == 0xE && (High(parameter) == 0xC || noteDelay)))
+      SetFrequency(ch);
+    RowEffect(ch);
+    ch.tickCounter = 0;
+  }
+  ++GusRow;
+  GusRowOffset += GusChannelCount * 4u;
+}
+}  // namespace
+
+uint8_t GusNoteFor(uint32_t period) {
+  return period < kGusLookupPeriods ? GusNoteLookup[period] : 0;
+}
+
+void GusRewindSong() {
+  GusRow = kGusRows;
+  GusSongPosition = 0;
+  GusSpeed = 6;
+  GusTickCountdown = 1;
+  GusBreakRow = 0;
+}
+
+void GusTick() {
+  if (GusPatternMemory == nullptr) return;
+  if (--GusTickCountdown == 0) {
+    ReadRow();
+    return;
+  }
+  for (int c = 0; c < GusChannelCount; ++c) {
+    GusChannel& ch = GusChannels[c];
+    ch.previousVolume = ch.volume;
+    ++ch.tickCounter;
+    ch.arpeggioStep = static_cast<uint16_t>((ch.arpeggioStep + 1) % 3);
+    if (ch.command == 0 && ch.parameter == 0) continue;
+    TickEffect(ch);
+  }
+}
