@@ -1,11 +1,51 @@
 // The sound cards of the machine, as the options ask for them.
+#include <memory>
+#include <utility>
+
+#include "platform/audio_mixer.h"
+#include "platform/dma8237.h"
 #include "platform/machine.h"
+#include "platform/sound_blaster.h"
 
 namespace platform {
 
+namespace {
+
+void InstallDmaAndSoundBlaster(Machine& machine) {
+  const MachineConfig& config = machine.config();
+  auto* dma = machine.AddDevice(std::make_unique<Dma8237>(
+      [&machine] { return machine.conventionalMemory(); }, kConventionalMemoryBytes));
+  machine.MapPorts(0x00, 0x0F, dma);
+  for (uint16_t page : Dma8237::kPagePort) machine.MapPorts(page, page, dma);
+
+  // No card: nothing answers the card's ports, so every one of them reads FFh.
+  if (config.sbModel == SbModel::kNone) return;
+  SoundBlasterWiring wiring;
+  wiring.now = [&machine] { return machine.Now(); };
+  wiring.raiseIrq = [&machine](uint8_t line) { machine.RaiseIrq(line); };
+  wiring.dma = dma;
+  wiring.dmaChannel = 1;
+  // The machine may rebuild its mixer at the host's rate: the card's input follows it.
+  wiring.audio = [&machine, mixer = static_cast<AudioMixer*>(nullptr),
+                  input = static_cast<AudioInput*>(nullptr)]() mutable {
+    AudioMixer* current = &machine.audio();
+    if (current != mixer) {
+      mixer = current;
+      input = current->AddInput("sb");
+    }
+    return input;
+  };
+  wiring.rawOutPath = config.sbOut;
+  auto* card = machine.AddDevice(std::make_unique<SoundBlaster>(config.sbModel, config.sbPort,
+                                                                config.sbIrq, std::move(wiring)));
+  machine.MapPorts(config.sbPort, static_cast<uint16_t>(config.sbPort + 0x0F), card);
+}
+
+}  // namespace
+
 void InstallSoundCards(Machine& machine) {
-  // The 8237 with the Sound Blaster, and the GF1, are installed here by their own modules.
-  (void)machine;
+  InstallDmaAndSoundBlaster(machine);
+  // The GF1 is installed here by its own module.
 }
 
 }  // namespace platform

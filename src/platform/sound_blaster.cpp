@@ -1,0 +1,412 @@
+#include "platform/sound_blaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "platform/audio_mixer.h"
+#include "platform/dma8237.h"
+
+namespace platform {
+
+namespace {
+// Port offsets from the base port.
+constexpr uint16_t kMixerIndex = 0x04;
+constexpr uint16_t kMixerData = 0x05;
+constexpr uint16_t kReset = 0x06;
+constexpr uint16_t kReadData = 0x0A;
+constexpr uint16_t kWrite = 0x0C;
+constexpr uint16_t kReadStatus = 0x0E;
+constexpr uint16_t kAck16 = 0x0F;
+
+// After the reset line falls the DSP needs a few microseconds before it answers AAh. A program
+// that polls without letting time pass still sees it after a few port reads, each of which takes
+// about a microsecond of bus time on the ISA bus.
+constexpr Tick kResetAnswerTicks = 12;
+constexpr int kResetAnswerReads = 3;
+
+constexpr size_t kReadQueueLimit = 64;
+constexpr size_t kFlushFrames = 64;
+// The slot clock moves its origin before the products in SlotTick could grow past 64 bits.
+constexpr uint64_t kRebaseSlots = uint64_t{1} << 30;
+
+// Parameter bytes that follow each DSP command byte; commands not listed take none.
+int ParameterCount(uint8_t command) {
+  if (command >= 0xB0 && command <= 0xCF) return 3;
+  switch (command) {
+    case 0x10:
+    case 0x38:
+    case 0x40:
+    case 0xE0:
+    case 0xE2:
+    case 0xE4:
+    case 0xF9:
+    case 0xFA:
+      return 1;
+    case 0x14:
+    case 0x16:
+    case 0x17:
+    case 0x24:
+    case 0x41:
+    case 0x42:
+    case 0x48:
+    case 0x74:
+    case 0x75:
+    case 0x76:
+    case 0x77:
+    case 0x80:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+uint32_t LengthOf(uint8_t low, uint8_t high) {
+  return (low | (static_cast<uint32_t>(high) << 8)) + 1;
+}
+
+int16_t Sample(uint8_t byte, int32_t gain) {
+  int32_t s = (static_cast<int32_t>(byte) - 128) * 256;
+  return static_cast<int16_t>((static_cast<int64_t>(s) * gain) >> 16);
+}
+}  // namespace
+
+SoundBlaster::SoundBlaster(SbModel model, uint16_t basePort, uint8_t irqLine,
+                           SoundBlasterWiring wiring)
+    : model_(model), base_(basePort), irqLine_(irqLine), wiring_(std::move(wiring)), mixer_(model) {
+  if (wiring_.now) renderedTo_ = anchorTick_ = wiring_.now();
+  if (present() && !wiring_.rawOutPath.empty()) OpenRawOut();
+}
+
+SoundBlaster::~SoundBlaster() {
+  if (!raw_.empty() && rawOut_.isOpen()) rawOut_.Write(raw_.data(), raw_.size());
+  rawOut_.Close();
+}
+
+uint8_t SoundBlaster::DspMajor() const {
+  switch (model_) {
+    case SbModel::kSb2:
+      return 2;
+    case SbModel::kSbPro:
+      return 3;
+    case SbModel::kSb16:
+      return 4;
+    default:
+      return 0xFF;
+  }
+}
+
+uint8_t SoundBlaster::DspMinor() const {
+  switch (model_) {
+    case SbModel::kSb2:
+      return 1;
+    case SbModel::kSbPro:
+      return 2;
+    case SbModel::kSb16:
+      return 5;
+    default:
+      return 0xFF;
+  }
+}
+
+double SoundBlaster::frameRate() const {
+  return 1e6 / (256 - timeConstant_) * format_.slotsPerPeriod / format_.bytesPerFrame;
+}
+
+// ---- Ports ----------------------------------------------------------------------------------
+
+uint8_t SoundBlaster::Read8(uint16_t port) {
+  if (!present()) return 0xFF;
+  if (wiring_.now) AdvanceTo(wiring_.now());
+  switch (static_cast<uint16_t>(port - base_)) {
+    case kMixerData:
+      return mixer_.Read(mixerIndex_);
+    case kReadData:
+      NoteStatusRead();
+      if (!readQueue_.empty()) {
+        lastRead_ = readQueue_.front();
+        readQueue_.pop_front();
+      }
+      return lastRead_;
+    case kWrite:
+      return inReset_ ? 0xFF : 0x7F;
+    case kReadStatus:
+      NoteStatusRead();
+      irqPending_ = false;
+      return readQueue_.empty() ? 0x7F : 0xFF;
+    case kAck16:
+      if (model_ != SbModel::kSb16) return 0xFF;
+      return readQueue_.empty() ? 0x7F : 0xFF;
+    default:
+      return 0xFF;
+  }
+}
+
+void SoundBlaster::Write8(uint16_t port, uint8_t value) {
+  if (!present()) return;
+  if (wiring_.now) AdvanceTo(wiring_.now());
+  switch (static_cast<uint16_t>(port - base_)) {
+    case kMixerIndex:
+      mixerIndex_ = value;
+      break;
+    case kMixerData:
+      mixer_.Write(mixerIndex_, value);
+      break;
+    case kReset:
+      ResetPortWrite(value);
+      break;
+    case kWrite:
+      DspWrite(value);
+      break;
+    default:
+      break;
+  }
+}
+
+void SoundBlaster::ResetPortWrite(uint8_t value) {
+  if (value & 1) {
+    if (inReset_) return;
+    inReset_ = true;
+    transfer_ = Transfer{};
+    haveCommand_ = false;
+    readQueue_.clear();
+    readyTick_ = kNever;
+    irqPending_ = false;
+    speakerOn_ = false;
+    return;
+  }
+  if (!inReset_) return;  // a falling edge ends a reset; a lone 0 does nothing
+  inReset_ = false;
+  readyTick_ = renderedTo_ + kResetAnswerTicks;
+  readsUntilReady_ = kResetAnswerReads;
+}
+
+void SoundBlaster::NoteStatusRead() {
+  if (readyTick_ != kNever && --readsUntilReady_ <= 0) MakeResetAnswer();
+}
+
+void SoundBlaster::MakeResetAnswer() {
+  readyTick_ = kNever;
+  readQueue_.clear();
+  readQueue_.push_back(0xAA);
+}
+
+// ---- DSP commands -----------------------------------------------------------------------------
+
+void SoundBlaster::DspWrite(uint8_t value) {
+  if (inReset_) return;
+  if (!haveCommand_) {
+    command_ = value;
+    haveCommand_ = true;
+    paramsHave_ = 0;
+    paramsNeeded_ = ParameterCount(value);
+  } else {
+    params_[paramsHave_++] = value;
+  }
+  if (paramsHave_ < paramsNeeded_) return;
+  haveCommand_ = false;
+  Execute();
+}
+
+void SoundBlaster::Execute() {
+  const bool sb16 = model_ == SbModel::kSb16;
+  switch (command_) {
+    case 0xE1:
+      if (readQueue_.size() + 2 <= kReadQueueLimit) {
+        readQueue_.push_back(DspMajor());
+        readQueue_.push_back(DspMinor());
+      }
+      break;
+    case 0x40:
+      SetTimeConstant(params_[0]);
+      break;
+    case 0xD0:
+      if (transfer_.active) transfer_.paused = true;
+      break;
+    case 0xD1:
+      speakerOn_ = true;
+      break;
+    case 0xD3:
+      speakerOn_ = false;
+      break;
+    case 0x14:
+      StartTransfer(LengthOf(params_[0], params_[1]), false, false, false);
+      break;
+    case 0x48:
+      highSpeedLength_ = LengthOf(params_[0], params_[1]);
+      break;
+    case 0x91:
+      StartTransfer(highSpeedLength_, false, false, false);
+      break;
+    case 0xC6:
+      if (sb16) {
+        const uint8_t mode = params_[0];
+        StartTransfer(LengthOf(params_[1], params_[2]), true, (mode & 0x20) != 0,
+                      (mode & 0x10) != 0);
+      }
+      break;
+    case 0x45:
+      // Goes on with the auto-initialised transfer, block after block, without a new start.
+      if (sb16 && transfer_.active) {
+        transfer_.autoInit = true;
+        transfer_.paused = false;
+      }
+      break;
+    default:
+      break;  // taken with its parameter bytes and ignored
+  }
+}
+
+void SoundBlaster::SetTimeConstant(uint8_t tc) {
+  if (tc != timeConstant_) Reanchor(format_, tc);
+}
+
+void SoundBlaster::StartTransfer(uint32_t length, bool autoInit, bool stereoFrames,
+                                 bool signedSamples) {
+  Format format;
+  if (model_ == SbModel::kSb16 && stereoFrames) {
+    format.bytesPerFrame = 2;
+    format.slotsPerPeriod = 2;
+  } else if (model_ == SbModel::kSbPro && mixer_.stereoSwitch()) {
+    format.bytesPerFrame = 2;
+  }
+  Reanchor(format, timeConstant_);
+  transfer_ = Transfer{};
+  transfer_.active = true;
+  transfer_.autoInit = autoInit;
+  transfer_.signedSamples = signedSamples;
+  transfer_.blockLength = transfer_.bytesLeft = length;
+  if (!wiring_.rawOutPath.empty()) OpenRawOut();
+}
+
+// ---- The slot clock ---------------------------------------------------------------------------
+
+Tick SoundBlaster::SlotTick(uint64_t slot) const {
+  const uint64_t numerator = static_cast<uint64_t>(256 - timeConstant_) * kPitHz;
+  const uint64_t denominator = uint64_t{1000000} * format_.slotsPerPeriod;
+  return anchorTick_ + (slot * numerator + denominator - 1) / denominator;
+}
+
+Tick SoundBlaster::BlockEndTick() const {
+  return SlotTick(slot_ + transfer_.bytesLeft);
+}
+
+void SoundBlaster::Reanchor(Format format, uint8_t tc) {
+  if (byteInFrame_ != 0) {  // a half-made stereo frame keeps the right side it last had
+    byteInFrame_ = 0;
+    EmitFrame();
+  }
+  const Tick next = std::max(SlotTick(slot_), renderedTo_);
+  FlushOutput();
+  anchorTick_ = next;
+  slot_ = 0;
+  format_ = format;
+  timeConstant_ = tc;
+}
+
+Tick SoundBlaster::NextEventTick() const {
+  if (!present()) return kNever;
+  Tick next = readyTick_;
+  if (playing()) next = std::min(next, BlockEndTick());
+  return next;
+}
+
+void SoundBlaster::AdvanceTo(Tick now) {
+  if (!present()) return;
+  now = std::max(now, renderedTo_);
+  if (readyTick_ <= now) MakeResetAnswer();
+  for (;;) {
+    if (playing() && BlockEndTick() <= now) {
+      const uint64_t end = slot_ + transfer_.bytesLeft;
+      while (slot_ < end) RenderSlot();
+      BlockEnd();
+      continue;
+    }
+    RenderSlotsBefore(now);
+    break;
+  }
+  renderedTo_ = now;
+  if (frames_.size() >= 2 * kFlushFrames) FlushOutput();
+}
+
+void SoundBlaster::RenderSlotsBefore(Tick t) {
+  while (SlotTick(slot_) < t) {
+    if (slot_ >= kRebaseSlots && byteInFrame_ == 0) {
+      anchorTick_ = SlotTick(slot_);
+      slot_ = 0;
+    }
+    RenderSlot();
+  }
+}
+
+void SoundBlaster::RenderSlot() {
+  uint8_t byte = held_[byteInFrame_];
+  if (playing()) {
+    uint8_t fetched;
+    // A byte the controller cannot give (masked, at terminal count) leaves the output held.
+    if (wiring_.dma && wiring_.dma->TransferToDevice(wiring_.dmaChannel, fetched))
+      byte = transfer_.signedSamples ? static_cast<uint8_t>(fetched ^ 0x80) : fetched;
+    if (!wiring_.rawOutPath.empty()) raw_.push_back(byte);
+    --transfer_.bytesLeft;
+  }
+  ++slot_;
+  held_[byteInFrame_] = byte;
+  if (format_.bytesPerFrame == 1) {
+    held_[1] = byte;
+    EmitFrame();
+  } else if (++byteInFrame_ == 2) {
+    byteInFrame_ = 0;
+    EmitFrame();
+  }
+}
+
+void SoundBlaster::EmitFrame() {
+  // The 16 takes its output through the mixer chip alone; the older cards' speaker switch
+  // cuts the DAC's output.
+  const bool audible = speakerOn_ || model_ == SbModel::kSb16;
+  frames_.push_back(audible ? Sample(held_[0], mixer_.leftGain()) : 0);
+  frames_.push_back(audible ? Sample(held_[1], mixer_.rightGain()) : 0);
+}
+
+void SoundBlaster::BlockEnd() {
+  // The interrupt line stays up until +0Eh is read: a second block end before that is no new
+  // edge for the interrupt controller.
+  if (!irqPending_) {
+    irqPending_ = true;
+    if (wiring_.raiseIrq) wiring_.raiseIrq(irqLine_);
+  }
+  if (transfer_.autoInit)
+    transfer_.bytesLeft = transfer_.blockLength;
+  else
+    transfer_ = Transfer{};
+}
+
+// ---- Output -----------------------------------------------------------------------------------
+
+void SoundBlaster::FlushOutput() {
+  if (!frames_.empty()) {
+    if (AudioInput* input = wiring_.audio ? wiring_.audio() : nullptr)
+      input->Push(frames_.data(), frames_.size() / 2, frameRate());
+    frames_.clear();
+  }
+  if (!raw_.empty()) {
+    if (rawOut_.isOpen()) rawOut_.Write(raw_.data(), raw_.size());
+    raw_.clear();
+  }
+}
+
+void SoundBlaster::OpenRawOut() {
+  const auto rate = static_cast<uint32_t>(std::lround(frameRate()));
+  const uint16_t channels = format_.bytesPerFrame;
+  if (rawOut_.isOpen() && rate == rawRate_ && channels == rawChannels_) return;
+  // A WAV file has one format: a transfer in another one starts the recording afresh.
+  FlushOutput();
+  rawOut_.Close();
+  rawRate_ = rate;
+  rawChannels_ = channels;
+  if (!rawOut_.Open(wiring_.rawOutPath, rate, channels, 8))
+    std::fprintf(stderr, "quillbox: cannot write %s\n", wiring_.rawOutPath.c_str());
+}
+
+}  // namespace platform
