@@ -34,11 +34,16 @@ class AudioMixer {
   size_t Available() const;
   // Takes up to frames frames of mixed interleaved stereo; returns how many it gave.
   size_t Pull(int16_t* stereoFrames, size_t frames);
+  // Push, Available and Pull may be called from different threads (the window's audio callback).
 
  private:
   struct Channel;
+  struct Shared;  // the lock and the resampling kernels
+  size_t AvailableLocked() const;
+  void DropBeyondLimitLocked();
   uint32_t outputRate_;
   std::vector<std::unique_ptr<Channel>> channels_;
+  std::unique_ptr<Shared> shared_;
 };
 
 }  // namespace platform
