@@ -1,0 +1,6 @@
+quillbox_test(platform_sb_test
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/sb_test_rig.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/dma_8237_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/sb_dsp_test.cpp
+  DEPS quillbox_platform)
