@@ -6,14 +6,14 @@
 #include <string_view>
 
 // Shared with the player's interrupt handlers.
-extern std::atomic<bool> FadeRequest;       // set by the main flow at exit
-extern std::atomic<uint8_t> MasterVolume;   // 0-64; the tick lowers it by 2 per row while fading
-extern uint8_t DefaultRateCode;             // 22
+extern std::atomic<bool> FadeRequest;      // set by the main flow at exit
+extern std::atomic<uint8_t> MasterVolume;  // 0-64; the tick lowers it by 2 per row while fading
+extern uint8_t DefaultRateCode;            // 22
 
-void SbStartUp();                 // module initialisation: exit handler, mixing buffers
+void SbStartUp();  // module initialisation: exit handler, mixing buffers
 void SbSetExitCleanup(uint8_t flag);
-bool SbDetect();                  // true when a card was found
-void SbReportCard();              // prints what was found (text mode)
+bool SbDetect();      // true when a card was found
+void SbReportCard();  // prints what was found (text mode)
 bool SbResetDsp();
 void SbSetRowLength(uint16_t value);
 void SbSetMixRate(uint8_t code);  // 8, 10, 13, 16 or 22

@@ -1,0 +1,200 @@
+// Reading a MOD file into the module store, and giving the memory back.
+#include <cstring>
+#include <new>
+
+#include "platform/pc.h"
+#include "sbplayer/sb_module.h"
+#include "sbplayer/sb_player.h"
+#include "sbplayer/sb_sequencer.h"
+
+std::array<SampleInfo, kMaxSamples + 1> SampleTable{};
+std::array<uint8_t*, kMaxPatterns> PatternStore{};
+uint8_t PatternCount = 0;
+std::array<uint8_t, kOrderListLength + 1> OrderList{};
+uint8_t SongLength = 0;
+uint16_t PatternSize = 1024;
+uint16_t ChannelCount = 4;
+uint16_t OutputShift = 2;
+bool ModuleHeld = false;
+bool ModuleReleased = false;
+std::string ModuleFileName;
+
+namespace {
+
+constexpr uint32_t kTagOffset = 1080;
+constexpr uint32_t kSampleHeaderBytes = 30;
+
+// What one variant of the layout puts where.
+struct Layout {
+  int samples;            // sample headers in the file
+  uint32_t lengthOffset;  // offset of sample 1's length word
+  uint32_t songLengthOffset;
+  uint32_t orderOffset;
+  uint32_t patternOffset;
+};
+constexpr Layout kLayout31{31, 42, 950, 952, 1084};
+constexpr Layout kLayout15{15, 42, 470, 472, 600};
+
+// Always closes the file it opened, whatever way the load ends.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& name) : handle_(pc::DosOpen(name, pc::OpenMode::kRead)) {}
+  ~OpenFile() { pc::DosClose(handle_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  bool isOpen() const { return handle_ != pc::kNoFile; }
+  int64_t size() const { return pc::DosFileSize(handle_); }
+  // Seeks and reads exactly count bytes; false when the file has fewer.
+  bool ReadAt(int64_t offset, void* buffer, uint32_t count) {
+    if (offset < 0 || offset > 0xFFFFFFFFll) return false;
+    if (!pc::DosSeek(handle_, static_cast<uint32_t>(offset))) return false;
+    return ReadOn(buffer, count);
+  }
+  bool ReadOn(void* buffer, uint32_t count) {
+    if (count == 0) return true;
+    return pc::DosRead(handle_, buffer, count) == static_cast<int32_t>(count);
+  }
+
+ private:
+  pc::FileHandle handle_;
+};
+
+uint16_t WordsToBytes(const uint8_t* bigEndian) {
+  const uint32_t words = (uint32_t{bigEndian[0]} << 8) | bigEndian[1];
+  return static_cast<uint16_t>(words * 2);
+}
+
+void ReleaseBlocks() {
+  for (uint8_t*& block : PatternStore) {
+    delete[] block;
+    block = nullptr;
+  }
+  for (SampleInfo& sample : SampleTable) {
+    delete[] sample.data;
+    sample.data = nullptr;
+  }
+}
+
+// A load that went wrong holds nothing: no blocks, no samples, no patterns.
+bool FailLoad() {
+  ReleaseBlocks();
+  for (SampleInfo& sample : SampleTable) {
+    sample.length = 0;
+    sample.loopStart = 0;
+    sample.loopLength = 0;
+  }
+  PatternCount = 0;
+  SongLength = 0;
+  return false;
+}
+
+bool ReadSampleHeaders(OpenFile& file, const Layout& layout, int64_t& sampleStart) {
+  for (int s = 1; s <= layout.samples; ++s) {
+    uint8_t header[8];  // length word, finetune, volume, loop start word, loop length word
+    if (!file.ReadAt(layout.lengthOffset + kSampleHeaderBytes * (s - 1), header, sizeof header))
+      return false;
+    SampleInfo& sample = SampleTable[s];
+    sample.length = WordsToBytes(header);
+    sampleStart -= sample.length;
+    sample.volume = header[3];
+    sample.loopStart = WordsToBytes(header + 4);
+    sample.loopLength = WordsToBytes(header + 6);
+  }
+  for (int s = layout.samples + 1; s <= kMaxSamples; ++s) {
+    // The volume of a sample the file does not have is left as the last song had it.
+    SampleTable[s].length = 0;
+    SampleTable[s].loopStart = 0;
+    SampleTable[s].loopLength = 0;
+  }
+  return true;
+}
+
+bool ReadSampleData(OpenFile& file, const Layout& layout, int64_t sampleStart) {
+  // More sample bytes than the file holds: the file is cut short.
+  if (sampleStart < 0) return false;
+  int64_t offset = sampleStart;
+  for (int s = 1; s <= layout.samples; ++s) {
+    SampleInfo& sample = SampleTable[s];
+    if (sample.length == 0) continue;
+    sample.data = new (std::nothrow) uint8_t[sample.length];
+    if (!sample.data || !file.ReadAt(offset, sample.data, sample.length)) return false;
+    offset += sample.length;
+  }
+  return true;
+}
+
+bool ReadPatterns(OpenFile& file, const Layout& layout, int64_t sampleStart) {
+  const int64_t area = sampleStart - (layout.patternOffset - 1);
+  // Kept in 8 bits; an area that holds no whole pattern gives none.
+  PatternCount = area > 0 ? static_cast<uint8_t>(area / PatternSize) : 0;
+  const uint32_t rowBytes = PatternSize / 64u;
+  for (int p = 0; p < PatternCount; ++p) {
+    uint8_t* block = new (std::nothrow) uint8_t[kPatternBlockBytes];
+    if (!block) return false;
+    std::memset(block, 0, kPatternBlockBytes);
+    PatternStore[p] = block;
+    if (!file.ReadAt(layout.patternOffset + int64_t{p} * PatternSize, nullptr, 0)) return false;
+    for (int r = 0; r < 64; ++r)
+      if (!file.ReadOn(block + kRowSlotBytes * r, rowBytes)) return false;
+  }
+  return true;
+}
+
+bool ReadOrders(OpenFile& file, const Layout& layout) {
+  if (!file.ReadAt(layout.orderOffset, OrderList.data() + 1, kOrderListLength)) return false;
+  uint8_t length = 0;
+  if (!file.ReadAt(layout.songLengthOffset, &length, 1)) return false;
+  // The order list has 128 entries; a longer song plays those.
+  SongLength = length > kOrderListLength ? kOrderListLength : length;
+  return true;
+}
+
+}  // namespace
+
+bool ReadModuleFile() {
+  OrderList.fill(0);
+  OpenFile file(ModuleFileName);
+  if (!file.isOpen()) return false;
+  // Whatever an earlier song left behind is not ours to read into.
+  ReleaseBlocks();
+  int64_t sampleStart = file.size();
+
+  // A file too short to have a tag has none: it can only be the old 15-sample layout.
+  char tag[4] = {0, 0, 0, 0};
+  if (!file.ReadAt(kTagOffset, tag, sizeof tag)) std::memset(tag, 0, sizeof tag);
+  const bool known = std::memcmp(tag, "FLT4", 4) == 0 || std::memcmp(tag, "M.K.", 4) == 0 ||
+                     std::memcmp(tag, "8CHN", 4) == 0;
+  const Layout& layout = known ? kLayout31 : kLayout15;
+
+  if (!ReadSampleHeaders(file, layout, sampleStart)) return FailLoad();
+  const bool eight = known && std::memcmp(tag, "8CHN", 4) == 0;
+  ChannelCount = eight ? 8 : 4;
+  PatternSize = eight ? 2048 : 1024;
+  OutputShift = eight ? 3 : 2;
+
+  if (!ReadSampleData(file, layout, sampleStart)) return FailLoad();
+  if (!ReadPatterns(file, layout, sampleStart)) return FailLoad();
+  if (!ReadOrders(file, layout)) return FailLoad();
+
+  SongPosition = 0;
+  Row = 0;
+  return true;
+}
+
+void SbFreeModule() {
+  // The mixer must never see a block after it is gone.
+  SbStopPlaying();
+  SilenceChannels();
+  if (ModuleHeld) {
+    for (uint8_t*& block : PatternStore) {
+      delete[] block;
+      block = nullptr;
+    }
+  }
+  for (int s = 1; s <= kMaxSamples; ++s) {
+    delete[] SampleTable[s].data;
+    SampleTable[s].data = nullptr;
+    SampleTable[s].length = 0;
+  }
+  ModuleReleased = true;
+}

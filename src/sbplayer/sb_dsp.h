@@ -1,0 +1,37 @@
+// The Sound Blaster card as the player drives it: the DSP (reset, commands, version), the mixer
+// chip, the mixing rate and the card report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern uint16_t BasePort;   // 220h until FindBasePort sets it
+extern uint8_t IrqLine;     // 5 until the probe finds the card's line
+extern uint8_t DmaChannel;  // always 1
+extern bool CardFound;
+extern uint8_t DspMajor;
+extern uint8_t DspMinor;
+extern std::string DspVersionText;
+extern bool MixerChip;
+extern bool StereoOutput;
+extern bool SbProMode;
+extern bool Sb16Mode;
+extern uint8_t TimeConstant;
+
+// Polls of a DSP status before the card counts as not answering (each poll lets the machine run
+// one idle step, so the bound is a few milliseconds of machine time).
+constexpr int kDspWaitPolls = 100;
+
+// Writes a command or data byte; false when the DSP never became ready.
+bool DspWrite(uint8_t value);
+uint8_t DspRead();
+bool FindBasePort();
+void MixerWrite(uint8_t reg, uint8_t value);
+uint8_t MixerRead(uint8_t reg);
+void MixerReset();
+bool DetectMixerChip();
+void ReadDspVersion();
+void SetTimeConstant(uint8_t tc);
+void ApplyMixerTone();
+void SetMixerBalance(uint8_t position);  // 0-24, 12 = centre
+void SetMixerVolume(uint8_t level);      // 0-31

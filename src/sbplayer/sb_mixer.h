@@ -1,0 +1,22 @@
+// The Sound Blaster player's software mixer: renders one row of every channel into an 8-bit
+// output block, mono or stereo (left, right interleaved), while the card plays the other block.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+constexpr uint32_t kMixBufferBytes = 8000;
+constexpr uint32_t kAccumulatorWords = kMixBufferBytes / 2;
+
+// The four buffers of the mixer (SbStartUp allocates them; tests may point them at their own).
+extern uint16_t* LeftAccumulator;
+extern uint16_t* RightAccumulator;
+extern uint8_t* OutputBufferA;
+extern uint8_t* OutputBufferB;
+// Set: the next MixBlock writes buffer A; clear: buffer B. Flipped where a block starts.
+extern std::atomic<bool> NextBuffer;
+
+// Mixes BlockLength samples of the current row into the buffer NextBuffer names.
+void MixBlock();
+// Adds BlockLength samples of one channel (1..8) to its side's accumulator.
+void MixChannel(int channel);

@@ -1,0 +1,17 @@
+// The Sound Blaster player's tick: the 50 Hz timer interrupt that mixes and advances the song,
+// and the state it keeps between ticks.
+#pragma once
+
+#include <cstdint>
+
+extern bool ExitCleanup;
+extern bool PlayerBusy;
+extern bool MixPending;
+extern uint16_t TickRate;
+extern bool TimerInstalled;
+
+void InstallTimer(void (*handler)(), uint16_t rate);
+void RestoreTimer();
+void TimerInterrupt();
+void PlayerTick();
+void SbExitHandler();
