@@ -1,0 +1,14 @@
+// Hand-drawn glyphs for faces no installed font provides: runic shapes for the Latin letters.
+#pragma once
+
+#include <optional>
+
+#include "assets/builder/font.h"
+
+namespace qbx {
+
+// The rune standing for letter `letter` (A-Z or a-z; both cases share one rune), drawn with
+// one-pixel strokes in rows 2-13; nullopt for any other character.
+std::optional<Glyph> RuneGlyph(char letter);
+
+}  // namespace qbx
