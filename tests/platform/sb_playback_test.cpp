@@ -49,6 +49,17 @@ TEST(SbPlayback, BlockAtTc211EndsAfter54MsOnTheCardsLine) {
   }
 }
 
+TEST(SbPlayback, RaisesTheLineItWasGiven) {
+  for (uint8_t line : {2, 3, 5, 7}) {
+    Rig rig(SbModel::kSbPro, "", line);
+    ASSERT_TRUE(rig.Reset());
+    rig.ProgramDma(0x1000, 10);
+    rig.Dsp({0x40, 156, 0x14, 9, 0});
+    rig.RunUntil(Ms(2));
+    EXPECT_EQ(rig.irqs, std::vector<uint8_t>{line});
+  }
+}
+
 TEST(SbPlayback, HighSpeedTransferUsesTheBlockLength) {
   Rig rig(SbModel::kSb2);
   ASSERT_TRUE(rig.Reset());
