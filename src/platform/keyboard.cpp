@@ -36,14 +36,14 @@ void Keyboard::SetHeld(Key key, bool down) {
   held_[static_cast<size_t>(key)] = down;
 }
 
-void Keyboard::Down(Key key) {
+void Keyboard::Down(Key key, bool store) {
   if (key == Key::kNone || key >= Key::kCount) return;
   const bool repeat = held(key);
   SetHeld(key, true);
   port60_ = MakeCode(key);
   if (!repeat && key == Key::kNumLock) numLock_ = !numLock_;
   if (!repeat && key == Key::kCapsLock) capsLock_ = !capsLock_;
-  if (IsModifierKey(key)) return;
+  if (IsModifierKey(key) || !store) return;
   if (auto word = BiosKeyWord(key, heldModifiers(), numLock_, capsLock_)) Store(*word);
 }
 

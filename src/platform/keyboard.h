@@ -22,7 +22,9 @@ class Keyboard : public Device {
   uint8_t Read8(uint16_t port) override;
 
   void Press(Key key, Modifiers mods = {});
-  void Down(Key key);
+  // store = false: the port and the held state only; the keystroke comes as text (the window's
+  // text input delivers it with TypeCp437).
+  void Down(Key key, bool store = true);
   void Up(Key key);
   // Types one character (Unicode); false when CP437 lacks it or the buffer is full.
   bool TypeChar(char32_t c);
@@ -39,6 +41,11 @@ class Keyboard : public Device {
   bool numLock() const { return numLock_; }
   bool capsLock() const { return capsLock_; }
   Modifiers heldModifiers() const;
+  // The window follows the host keyboard's lock lights.
+  void SetLocks(bool numLock, bool capsLock) {
+    numLock_ = numLock;
+    capsLock_ = capsLock;
+  }
   bool held(Key key) const { return held_[static_cast<size_t>(key)]; }
   int waitingKeys() const { return (tail_ - head_ + kKeyBufferWords) % kKeyBufferWords; }
   // Stores a keystroke word; false when the buffer is full (the BIOS beeps and drops it).

@@ -81,11 +81,28 @@ void LogAccess(std::FILE* log, const MachineConfig& config, Tick now, const char
 }
 }  // namespace
 
+namespace {
+// The core's passive devices change no timed state when their ports are used.
+bool Passive(const Machine::State& s, const Device* d) {
+  return d == s.video || d == s.dac || d == s.keyboard;
+}
+}  // namespace
+
+Device* Machine::Touch(uint16_t port) {
+  State& s = *state_;
+  Device* d = s.ports[port];
+  if (d && !Passive(s, d)) {
+    d->AdvanceTo(s.now);  // the device is up to date when its port is used
+    s.dirty = true;       // and may announce a new event afterwards
+  }
+  return d;
+}
+
 uint8_t Machine::PortRead8(uint16_t port) {
   uint8_t value;
   {
     std::lock_guard guard(state_->lock);
-    Device* d = state_->ports[port];
+    Device* d = Touch(port);
     value = d ? d->Read8(port) : 0xFF;
     LogAccess(state_->ioLog, state_->config, state_->now, "R8", port, value);
   }
@@ -97,8 +114,8 @@ uint16_t Machine::PortRead16(uint16_t port) {
   uint16_t value;
   {
     std::lock_guard guard(state_->lock);
-    Device* d = state_->ports[port];
-    Device* high = state_->ports[static_cast<uint16_t>(port + 1)];
+    Device* d = Touch(port);
+    Device* high = Touch(static_cast<uint16_t>(port + 1));
     if (d == high) {
       value = d ? d->Read16(port) : 0xFFFF;
     } else {
@@ -117,7 +134,7 @@ void Machine::PortWrite8(uint16_t port, uint8_t value) {
   {
     std::lock_guard guard(state_->lock);
     LogAccess(state_->ioLog, state_->config, state_->now, "W8", port, value);
-    if (Device* d = state_->ports[port]) d->Write8(port, value);
+    if (Device* d = Touch(port)) d->Write8(port, value);
   }
   state_->backend->AfterPortAccess(*this, port, false);
 }
@@ -126,8 +143,8 @@ void Machine::PortWrite16(uint16_t port, uint16_t value) {
   {
     std::lock_guard guard(state_->lock);
     LogAccess(state_->ioLog, state_->config, state_->now, "W16", port, value);
-    Device* d = state_->ports[port];
-    Device* high = state_->ports[static_cast<uint16_t>(port + 1)];
+    Device* d = Touch(port);
+    Device* high = Touch(static_cast<uint16_t>(port + 1));
     if (d == high) {
       if (d) d->Write16(port, value);
     } else {
@@ -140,12 +157,14 @@ void Machine::PortWrite16(uint16_t port, uint16_t value) {
 
 void Machine::AdoptDevice(std::unique_ptr<Device> device) {
   state_->timed.push_back(device.get());
+  state_->dirty = true;
   devices_.push_back(std::move(device));
 }
 
 void Machine::AddTimedDevice(Device* device) {
   std::lock_guard guard(state_->lock);
   state_->timed.push_back(device);
+  state_->dirty = true;
 }
 
 Video& Machine::video() {
@@ -208,6 +227,7 @@ void Machine::CountTimeOfDay() {
 void Machine::RaiseIrq(uint8_t line) {
   std::lock_guard guard(state_->lock);
   if (line < 16) state_->pic->Request(line);
+  state_->dirty = true;
 }
 
 void Machine::AdvanceBy(Tick dt) {
@@ -219,22 +239,39 @@ void Machine::AdvanceTo(Tick t) {
   {
     std::lock_guard guard(s.lock);
     if (t < s.now) t = s.now;
-    for (;;) {
-      Tick next = t;
-      for (Device* d : s.timed) next = std::min(next, std::max(d->NextEventTick(), s.now));
-      s.now = next;
-      for (size_t i = 0; i < s.timed.size(); ++i) s.timed[i]->AdvanceTo(next);
-      DeliverInterrupts();
-      if (s.now >= t) break;
+    if (!s.dirty && t < s.nextEvent) {
+      s.now = t;
+    } else {
+      Step(t);
     }
   }
   // The key script and the other frame services run in the main flow, between handlers.
   if (!s.inInterrupt && !s.backend->realTime()) {
     while (s.framesHandled < s.video->framesStarted()) {
-      uint64_t frame = s.framesHandled++;
+      const uint64_t frame = s.framesHandled++;
       s.backend->OnFrame(*this, frame);
     }
   }
+}
+
+void Machine::Step(Tick t) {
+  State& s = *state_;
+  for (;;) {
+    // The next event after now (a device still reporting one at or before now is already up to
+    // date with it), so the clock always moves forward.
+    Tick next = t;
+    for (Device* d : s.timed) {
+      const Tick event = d->NextEventTick();
+      if (event > s.now) next = std::min(next, event);
+    }
+    s.now = next;
+    for (size_t i = 0; i < s.timed.size(); ++i) s.timed[i]->AdvanceTo(next);
+    DeliverInterrupts();
+    if (s.now >= t) break;
+  }
+  s.dirty = false;
+  s.nextEvent = kNever;
+  for (Device* d : s.timed) s.nextEvent = std::min(s.nextEvent, d->NextEventTick());
 }
 
 void Machine::DeliverInterrupts() {

@@ -114,10 +114,14 @@ class Machine {
   void FlushConsole();
   const std::string& consoleTranscript() const;
 
+ public:
+  struct State;  // machine_state.h, for the core's own services
+
  private:
   void DeliverInterrupts();
+  void Step(Tick t);
+  Device* Touch(uint16_t port);
   void AdoptDevice(std::unique_ptr<Device> device);
-  struct State;
   std::unique_ptr<State> state_;
   std::vector<std::unique_ptr<Device>> devices_;
 };

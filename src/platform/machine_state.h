@@ -28,6 +28,10 @@ struct Machine::State {
   std::array<Device*, 65536> ports{};
   std::vector<Device*> timed;
   Tick now = 0;
+  // The earliest event any timed device has announced, valid while !dirty. Between events and
+  // with nothing to deliver, time moves on without visiting every device.
+  Tick nextEvent = 0;
+  bool dirty = true;
   Pic* pic = nullptr;
   Pit* pit = nullptr;
   Dac* dac = nullptr;

@@ -81,7 +81,6 @@ void Pit::Write8(uint16_t port, uint8_t value) {
   if (restartOnCount_) {
     // A count after a control word starts the counter at once.
     restartOnCount_ = false;
-    machine_.AdvanceBy(0);
     divisor_ = count;
     pendingDivisor_ = 0;
     periodStart_ = machine_.Now();

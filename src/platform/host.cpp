@@ -1,0 +1,98 @@
+// The host: options, the machine with its backend, the program's run and its end.
+#include "platform/host.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/dos.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/key_script.h"
+#include "platform/host_options.h"
+#include "platform/machine.h"
+#include "platform/sdl/sdl_host.h"
+
+namespace platform {
+
+namespace {
+
+int RunHeadless(const MachineConfig& config, ProgramMain program) {
+  std::vector<ScriptCommand> script;
+  if (!config.keysFile.empty()) {
+    std::ifstream in(config.keysFile, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "quillbox: cannot read the key script %s\n", config.keysFile.c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ParsedScript parsed = ParseKeyScript(text.str());
+    if (!parsed.error.empty()) {
+      std::fprintf(stderr, "quillbox: %s: %s\n", config.keysFile.c_str(), parsed.error.c_str());
+      return 2;
+    }
+    script = std::move(parsed.commands);
+  }
+  MachineConfig machineConfig = config;
+  machineConfig.audioRateHz = 44100;
+  Machine machine(machineConfig);
+  auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);
+  HeadlessBackend* backend = owned.get();
+  if (!config.audioOut.empty() && !backend->OpenAudioOut(config.audioOut)) {
+    std::fprintf(stderr, "quillbox: cannot write %s\n", config.audioOut.c_str());
+    return 2;
+  }
+  machine.SetBackend(std::move(owned));
+  MachineScope scope(machine);
+
+  int code = 0;
+  bool cutOff = false;
+  auto runGuarded = [&](auto&& body) {
+    try {
+      body();
+    } catch (const ProgramExit& e) {
+      code = cutOff ? code : e.code;
+    } catch (const FrameLimitReached& e) {
+      if (!cutOff) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "quillbox: stopped after %llu frames (--max-frames)\n",
+                     static_cast<unsigned long long>(e.frames));
+      } else {
+        std::fprintf(stderr, "quillbox: the exit handlers did not finish; cut off\n");
+      }
+      code = 3;
+      cutOff = true;
+    } catch (const ScriptFailure& e) {
+      std::fprintf(stderr, "quillbox: %s: %s\n", config.keysFile.c_str(), e.what());
+      code = 2;
+      cutOff = true;
+    }
+  };
+  runGuarded([&] { program(); });
+  backend->Stop(backend->framesSeen());
+  // The exit chain runs at every end, as DOS runs it.
+  runGuarded([&] { machine.dos().RunExitChain(); });
+  machine.FlushConsole();
+  backend->Finish(machine);
+  std::fflush(stdout);
+  return code;
+}
+
+}  // namespace
+
+int RunHost(int argc, char** argv, ProgramMain program) {
+  const ParsedOptions options = ParseOptions(argc, argv);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "quillbox: %s\n%s", options.error.c_str(), OptionsHelp());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(OptionsHelp(), stdout);
+    return 0;
+  }
+  if (options.config.headless) return RunHeadless(options.config, program);
+  return RunWindow(options.config, program);
+}
+
+}  // namespace platform

@@ -1,0 +1,363 @@
+// The window: SDL2 video, keyboard and audio around the machine.
+//
+// The machine's clock follows the wall clock. The audio callback drives it (it advances the
+// machine to the time of the samples it asks for, so the cards' sound arrives without gaps); when
+// no audio device opens, a timer thread does. Interrupt handlers run in that thread under the
+// machine's lock. The main thread runs the program and services the window from its polls: the
+// retrace port, the key poll, Idle() and the delays.
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_mixer.h"
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/dac.h"
+#include "platform/dos.h"
+#include "platform/frame_renderer.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/video.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class WindowBackend : public Backend {
+ public:
+  WindowBackend(const MachineConfig& config, SDL_Window* window, SDL_Renderer* renderer,
+                SDL_Texture* texture)
+      : config_(config),
+        window_(window),
+        renderer_(renderer),
+        texture_(texture),
+        start_(Clock::now()),
+        mainThread_(std::this_thread::get_id()),
+        pixels_(kFramePixels),
+        fullscreen_(config.fullscreen) {}
+
+  bool realTime() const override { return true; }
+
+  Tick DisplayClock(const Machine&) const override { return WallTicks(); }
+
+  Tick WallTicks() const {
+    const auto elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+    return static_cast<Tick>(elapsed * kPitHz);
+  }
+
+  void AfterPortAccess(Machine& machine, uint16_t port, bool read) override {
+    if (!read || port != 0x3DA || !OnMainThread()) return;
+    // A retrace wait: present new frames, and rest while the bit has not changed.
+    const bool retrace = Video::InRetrace(WallTicks());
+    if (retrace == lastRetrace_) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    lastRetrace_ = retrace;
+    Service(machine);
+  }
+
+  void Idle(Machine& machine) override {
+    if (!OnMainThread()) return;
+    Service(machine);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+
+  void Delay(Machine& machine, uint32_t milliseconds) override {
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < end) {
+      if (OnMainThread()) Service(machine);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+
+  void OnConsoleLine(const char* text, size_t length) override {
+    std::fwrite(text, 1, length, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+  // The program has ended: closing the window no longer throws.
+  void SetEnding() { ending_ = true; }
+
+  // Events and presentation; throws ProgramExit{0} once the window has been closed.
+  void Service(Machine& machine) {
+    const uint64_t frame = Video::FrameAt(WallTicks());
+    if (frame != lastFrame_) {
+      lastFrame_ = frame;
+      PumpEvents(machine);
+      Present(machine, frame);
+    }
+    if (closed_ && !ending_) {
+      ending_ = true;
+      throw ProgramExit{0};
+    }
+  }
+
+ private:
+  bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
+  void Present(Machine& machine, uint64_t frame) {
+    RenderFrame(machine.video(), machine.dac(), frame, pixels_.data());
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void Screenshot() {
+    char name[64];
+    for (int n = 1; n < 10000; ++n) {
+      std::snprintf(name, sizeof name, "quillbox-%04d.png", n);
+      if (std::FILE* f = std::fopen(name, "rb")) {
+        std::fclose(f);
+        continue;
+      }
+      break;
+    }
+    if (WritePng(name, pixels_.data(), kScreenWidth, kScreenHeight))
+      std::printf("Screenshot saved to %s\n", name);
+    else
+      std::printf("Screenshot could not be saved to %s\n", name);
+    std::fflush(stdout);
+  }
+
+  void PumpEvents(Machine& machine) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          closed_ = true;
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          OnKey(machine, e.key);
+          break;
+        case SDL_TEXTINPUT:
+          OnText(machine, e.text.text);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void OnKey(Machine& machine, const SDL_KeyboardEvent& k) {
+    const SDL_Keymod mod = static_cast<SDL_Keymod>(k.keysym.mod);
+    const bool down = k.type == SDL_KEYDOWN;
+    // The window's own keys.
+    if (down && k.keysym.scancode == SDL_SCANCODE_RETURN && (mod & KMOD_ALT)) {
+      fullscreen_ = !fullscreen_;
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      return;
+    }
+    if (down && k.keysym.scancode == SDL_SCANCODE_F5 && (mod & KMOD_CTRL)) {
+      Screenshot();
+      return;
+    }
+    const Key key = KeyFromSdlScancode(k.keysym.scancode);
+    if (key == Key::kNone) return;
+    std::lock_guard guard(machine.lock());
+    Keyboard& kb = machine.keyboard();
+    if (!down) {
+      kb.Up(key);
+      return;
+    }
+    kb.SetLocks((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
+    if (key == Key::kNumLock || key == Key::kCapsLock) {
+      // The host has already changed the light: follow it rather than toggle again.
+      kb.Down(key, false);
+      kb.SetLocks((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
+      return;
+    }
+    // Text keys without Ctrl or a left Alt are typed through the text input, which knows the
+    // host's layout; AltGr (right Alt) is part of typing there.
+    const bool command = (mod & KMOD_CTRL) || (mod & KMOD_LALT);
+    const bool asText = IsTextKey(key) && !command;
+    if (asText) lastTextScan_ = MakeCode(key);
+    kb.Down(key, !asText);
+  }
+
+  void OnText(Machine& machine, const char* utf8) {
+    std::lock_guard guard(machine.lock());
+    for (char32_t c : DecodeUtf8(utf8)) {
+      const auto code = Cp437FromUnicode(c);
+      if (!code || *code < 0x20) continue;  // not in CP437: not delivered
+      uint8_t scan = lastTextScan_;
+      if (c < 0x80) {
+        if (auto stroke = UsKeyForChar(static_cast<char>(c))) scan = MakeCode(stroke->key);
+      } else {
+        scan = 0;
+      }
+      machine.keyboard().TypeCp437(scan, *code);
+    }
+  }
+
+  const MachineConfig& config_;
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_;
+  Clock::time_point start_;
+  std::thread::id mainThread_;
+  std::vector<uint32_t> pixels_;
+  uint64_t lastFrame_ = ~0ull;
+  bool lastRetrace_ = false;
+  bool fullscreen_;
+  bool closed_ = false;
+  bool ending_ = false;
+  uint8_t lastTextScan_ = 0;
+};
+
+// The state the audio callback and the timer thread share with the main thread.
+struct ClockDriver {
+  Machine* machine = nullptr;
+  WindowBackend* backend = nullptr;
+  uint32_t rate = 44100;
+  uint64_t framesPlayed = 0;
+  Tick startTick = 0;
+  std::atomic<bool> running{false};
+};
+
+void AudioCallback(void* userdata, Uint8* stream, int len) {
+  auto* d = static_cast<ClockDriver*>(userdata);
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  const size_t frames = static_cast<size_t>(len) / 4;
+  size_t got = 0;
+  if (d->running.load()) {
+    try {
+      std::lock_guard guard(d->machine->lock());
+      d->framesPlayed += frames;
+      // The machine runs up to the end of these samples; the cards render as it goes.
+      const Tick target = d->startTick + d->framesPlayed * kPitHz / d->rate;
+      d->machine->AdvanceTo(target);
+      got = d->machine->audio().Pull(out, frames);
+    } catch (...) {
+      // A fault in interrupt context must not take the audio thread down; the frame is silent.
+    }
+  }
+  std::fill(out + got * 2, out + frames * 2, int16_t{0});
+}
+
+void TimerThread(ClockDriver* d) {
+  while (d->running.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    try {
+      std::lock_guard guard(d->machine->lock());
+      d->machine->AdvanceTo(d->startTick + d->backend->WallTicks());
+      // No device plays the sound: keep the mixer from piling it up.
+      int16_t sink[512 * 2];
+      while (d->machine->audio().Pull(sink, 512) == 512) {
+      }
+    } catch (...) {
+    }
+  }
+}
+
+// The BIOS time of day at start: the host's local time since midnight.
+uint32_t TimeOfDayNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  return static_cast<uint32_t>(seconds * kPitHz / 65536.0);
+}
+
+}  // namespace
+
+int RunWindow(const MachineConfig& config, ProgramMain program) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "quillbox: cannot open the window: %s\n", SDL_GetError());
+    return 1;
+  }
+  const int height = config.aspect ? 480 : 400;
+  SDL_Window* window = SDL_CreateWindow(
+      "Quillbox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * config.scale,
+      height * config.scale,
+      SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_STREAMING, 640, 400)
+                                  : nullptr;
+  if (!texture) {
+    std::fprintf(stderr, "quillbox: cannot open the window: %s\n", SDL_GetError());
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 1;
+  }
+  // The picture keeps its shape in any window size: 640 x 400, or stretched to 4:3.
+  SDL_RenderSetLogicalSize(renderer, 640, height);
+  SDL_StartTextInput();
+
+  ClockDriver driver;
+  SDL_AudioDeviceID audio = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;  // about 11 ms a buffer: well inside 40 ms with double buffering
+    want.callback = AudioCallback;
+    want.userdata = &driver;
+    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio && have.freq != 44100 && have.freq != 48000) {
+      SDL_CloseAudioDevice(audio);
+      audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (audio) driver.rate = static_cast<uint32_t>(have.freq);
+  }
+
+  MachineConfig machineConfig = config;
+  machineConfig.audioRateHz = driver.rate;
+  int code = 0;
+  {
+    Machine machine(machineConfig);
+    auto owned = std::make_unique<WindowBackend>(config, window, renderer, texture);
+    WindowBackend* backend = owned.get();
+    machine.SetBackend(std::move(owned));
+    machine.timeOfDay() = TimeOfDayNow();
+    MachineScope scope(machine);
+    driver.machine = &machine;
+    driver.backend = backend;
+    driver.running = true;
+    std::thread timer;
+    if (audio)
+      SDL_PauseAudioDevice(audio, 0);
+    else
+      timer = std::thread(TimerThread, &driver);
+
+    try {
+      program();
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+    backend->SetEnding();
+    try {
+      machine.dos().RunExitChain();
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+    machine.FlushConsole();
+    driver.running = false;
+    if (audio) SDL_CloseAudioDevice(audio);
+    if (timer.joinable()) timer.join();
+  }
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+// The host keyboard's keys (SDL scan codes: the physical keys, whatever the layout) as PC keys.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/keys.h"
+
+namespace platform {
+
+Key KeyFromSdlScancode(SDL_Scancode code);
+// Keys whose keystroke arrives as text input when neither Ctrl nor Alt is held.
+bool IsTextKey(Key key);
+
+}  // namespace platform
