@@ -1,6 +1,7 @@
 // Star ramps, the pulsing glow and the gold rotation, read back from the DAC.
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <vector>
 
 #include "effects/palette_effects.h"
@@ -15,6 +16,9 @@ struct RampCase {
   StarHue hue;
   std::array<uint8_t, 3> entry216, entry247, entry248;
 };
+void PrintTo(const RampCase& c, std::ostream* out) {
+  *out << "hue " << static_cast<int>(c.hue);
+}
 
 class StarRampTest : public ScreenFixture, public ::testing::WithParamInterface<RampCase> {};
 

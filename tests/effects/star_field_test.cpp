@@ -1,4 +1,5 @@
 // The star field: respawns and their cursor, the bound tests, drawing and erasing by colour.
+#include <ostream>
 #include <vector>
 
 #include "effects/star_field.h"
@@ -26,6 +27,9 @@ struct BoundCase {
   int16_t x, y, z;  // star 0 before the step (z is decremented first)
   int respawns;
 };
+void PrintTo(const BoundCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class StarBounds : public StarFieldTest, public ::testing::WithParamInterface<BoundCase> {};
 

@@ -1,4 +1,5 @@
 // The keyboard poll, the Esc probe, the Windows probe, the retrace wait and the DAC ports.
+#include <ostream>
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/dac.h"
@@ -23,6 +24,9 @@ struct KeyCase {
   uint8_t scan;
   uint8_t character;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PollKeyCodes : public ScreenFixture, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -1,4 +1,5 @@
 // Pixels, banks, glyphs, text and the whole-screen clear.
+#include <ostream>
 #include <vector>
 
 #include "screen/screen.h"
@@ -34,6 +35,9 @@ struct Seam {
   uint16_t firstColumnOfUpperBank;
   uint8_t lowerBank;
 };
+void PrintTo(const Seam& c, std::ostream* out) {
+  *out << "row " << c.row;
+}
 
 class BankSeamTest : public ScreenFixture, public ::testing::WithParamInterface<Seam> {};
 
