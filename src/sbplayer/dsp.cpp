@@ -77,8 +77,15 @@ bool DspWrite(uint8_t value) {
 }
 
 uint8_t DspRead() {
-  for (int poll = 0; poll < kDspWaitPolls && pc::PortRead8(Port(kDspReadData)) == kDspReady; ++poll)
+  // The data port hands out each byte once; the read status says when one is waiting. A stale
+  // AAh from the reset is skipped.
+  for (int poll = 0; poll < kDspWaitPolls; ++poll) {
+    if (pc::PortRead8(Port(kDspReadStatus)) & 0x80) {
+      const uint8_t value = pc::PortRead8(Port(kDspReadData));
+      if (value != kDspReady) return value;
+    }
     pc::Idle();
+  }
   return pc::PortRead8(Port(kDspReadData));
 }
 

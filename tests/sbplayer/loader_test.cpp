@@ -1,0 +1,202 @@
+// Reading MOD files into the module store: the layouts, the odd files, and giving memory back.
+#include <gtest/gtest.h>
+
+#include "mod_fixture.h"
+#include "sbplayer/sb_module.h"
+#include "sbplayer/sb_player.h"
+#include "sbplayer/sb_sequencer.h"
+
+namespace {
+
+using sbtest::Cell;
+using sbtest::ModSpec;
+using sbtest::SampleByte;
+
+bool Load(sbtest::MachineRig& rig, const ModSpec& spec) {
+  rig.drive.Write("SONG.MOD", sbtest::BuildMod(spec));
+  ModuleFileName = "SONG.MOD";
+  return ReadModuleFile();
+}
+
+ModSpec TwoSampleSong(const std::string& tag, int channels) {
+  ModSpec spec;
+  spec.tag = tag;
+  spec.channels = channels;
+  spec.samples = {{0x12, 40, 0x03, 0x05}, {50, 64, 0, 0}};
+  spec.patterns = 2;
+  spec.orders = {1, 0, 1};
+  spec.songLength = 3;
+  spec.Put(0, 1, 1, Cell(1, 428, 0, 0));
+  spec.Put(1, 64, channels, Cell(2, 214, 0xC, 0x20));
+  return spec;
+}
+
+struct Variant {
+  const char* name;
+  const char* tag;
+  bool fifteen;
+  int channels;
+  uint16_t outputShift;
+};
+
+TEST(ModuleLoader, ReadsEachLayoutIntoTheStore) {
+  const Variant variants[] = {{"M.K.", "M.K.", false, 4, 2},
+                              {"FLT4", "FLT4", false, 4, 2},
+                              {"8CHN", "8CHN", false, 8, 3},
+                              {"15 samples", "", true, 4, 2}};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    sbtest::MachineRig rig;
+    ModSpec spec = TwoSampleSong(v.tag, v.channels);
+    spec.fifteen = v.fifteen;
+    ASSERT_TRUE(Load(rig, spec));
+    EXPECT_EQ(ChannelCount, v.channels);
+    EXPECT_EQ(OutputShift, v.outputShift);
+    EXPECT_EQ(PatternCount, 2);
+    EXPECT_EQ(SongLength, 3);
+    EXPECT_EQ(OrderList[1], 1);
+    EXPECT_EQ(OrderList[3], 1);
+    // 0012h words are 36 bytes, the loop fields are doubled as well.
+    EXPECT_EQ(SampleTable[1].length, 36);
+    EXPECT_EQ(SampleTable[1].loopStart, 6);
+    EXPECT_EQ(SampleTable[1].loopLength, 10);
+    EXPECT_EQ(SampleTable[1].volume, 40);
+    ASSERT_NE(SampleTable[2].data, nullptr);
+    EXPECT_EQ(SampleTable[1].data[35], SampleByte(1, 35));
+    EXPECT_EQ(SampleTable[2].data[0], SampleByte(2, 0));
+    EXPECT_EQ(SampleTable[2].data[99], SampleByte(2, 99));
+    // Each row lands in a 32-byte slot; channels past the song's stay zero.
+    EXPECT_EQ(PatternStore[0][1], 428 & 0xFF);
+    const uint8_t* last = PatternStore[1] + 32 * 63 + 4 * (v.channels - 1);
+    EXPECT_EQ(last[2], 0x2C);
+    EXPECT_EQ(last[3], 0x20);
+    if (v.channels == 4) {
+      EXPECT_EQ(PatternStore[1][32 * 63 + 16], 0);
+    }
+    EXPECT_EQ(SongPosition, 0);
+    EXPECT_EQ(Row, 0);
+  }
+}
+
+TEST(ModuleLoader, AnUnknownTagIsReadAsTheOldLayout) {
+  sbtest::MachineRig rig;
+  ModSpec spec = TwoSampleSong("M!K!", 4);
+  ASSERT_TRUE(Load(rig, spec));
+  // 15 headers are read from a 31-header file: the order list is taken from offset 472, inside
+  // the sample headers, and samples 16-31 are empty.
+  EXPECT_EQ(ChannelCount, 4);
+  EXPECT_EQ(SampleTable[16].length, 0);
+  EXPECT_EQ(SampleTable[16].data, nullptr);
+  EXPECT_EQ(SongLength, 0);
+}
+
+TEST(ModuleLoader, FifteenSampleSongKeepsTheLastSongsVolumesAbove15) {
+  sbtest::MachineRig rig;
+  ModSpec first = TwoSampleSong("M.K.", 4);
+  first.samples.resize(20, {4, 64, 0, 0});
+  first.samples[17].volume = 33;  // sample 18
+  ASSERT_TRUE(Load(rig, first));
+  SbFreeModule();
+  ModSpec old = TwoSampleSong("", 4);
+  old.fifteen = true;
+  ASSERT_TRUE(Load(rig, old));
+  EXPECT_EQ(SampleTable[18].length, 0);
+  EXPECT_EQ(SampleTable[18].volume, 33);
+}
+
+TEST(ModuleLoader, BytesAfterTheSamplesShiftWhereSamplesAreRead) {
+  sbtest::MachineRig rig;
+  ModSpec spec = TwoSampleSong("M.K.", 4);
+  spec.appended.assign(1024, 0xEE);
+  ASSERT_TRUE(Load(rig, spec));
+  // The samples are taken as the file's last bytes, and a third whole pattern now fits.
+  EXPECT_EQ(PatternCount, 3);
+  EXPECT_EQ(SampleTable[1].data[0], 0xEE);
+  EXPECT_EQ(SampleTable[2].data[99], 0xEE);
+  EXPECT_EQ(PatternStore[2][0], SampleByte(1, 0)) << "the real samples are read as a pattern";
+}
+
+TEST(ModuleLoader, EmptyAndHalvedLengthWords) {
+  sbtest::MachineRig rig;
+  ModSpec spec = TwoSampleSong("M.K.", 4);
+  // 0 words: no block, nothing read; 8000h words lose their top bit when doubled.
+  spec.samples = {{0, 64, 0, 0}, {0x8000, 64, 0, 0}, {8, 64, 0, 0}};
+  ASSERT_TRUE(Load(rig, spec));
+  EXPECT_EQ(SampleTable[1].length, 0);
+  EXPECT_EQ(SampleTable[1].data, nullptr);
+  EXPECT_EQ(SampleTable[2].length, 0);
+  EXPECT_EQ(SampleTable[2].data, nullptr);
+  EXPECT_EQ(SampleTable[3].length, 16);
+  EXPECT_EQ(SampleTable[3].data[15], SampleByte(3, 15));
+  EXPECT_EQ(PatternCount, 2);
+}
+
+TEST(ModuleLoader, MissingFileFailsAndClearsOnlyTheOrderList) {
+  sbtest::MachineRig rig;
+  OrderList[1] = 7;
+  SongLength = 9;
+  ModuleFileName = "NOSUCH.MOD";
+  EXPECT_FALSE(ReadModuleFile());
+  EXPECT_EQ(OrderList[1], 0);
+  EXPECT_EQ(SongLength, 9);
+}
+
+TEST(ModuleLoader, DamagedFilesFailAndHoldNothing) {
+  struct Damage {
+    const char* name;
+    size_t keepBytes;  // the file is cut to this many bytes
+  };
+  const Damage cases[] = {{"cut inside the sample headers", 300},
+                          {"cut inside the order list", 1000},
+                          {"samples longer than the file", 1500}};
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.name);
+    sbtest::MachineRig rig;
+    ModSpec spec = TwoSampleSong("M.K.", 4);
+    spec.samples[1].lengthWords = 2000;  // 4000 bytes
+    std::vector<uint8_t> bytes = sbtest::BuildMod(spec);
+    bytes.resize(d.keepBytes);
+    rig.drive.Write("CUT.MOD", bytes);
+    ModuleFileName = "CUT.MOD";
+    EXPECT_FALSE(ReadModuleFile());
+    EXPECT_EQ(PatternCount, 0);
+    for (int s = 1; s <= kMaxSamples; ++s) EXPECT_EQ(SampleTable[s].data, nullptr);
+    SbFreeModule();
+    SbFreeModule();
+  }
+}
+
+TEST(ModuleLoader, AFileWithNoWholePatternLoadsWithNone) {
+  sbtest::MachineRig rig;
+  ModSpec spec = TwoSampleSong("M.K.", 4);
+  spec.patterns = 0;
+  spec.patternData.clear();
+  ASSERT_TRUE(Load(rig, spec));
+  EXPECT_EQ(PatternCount, 0);
+  EXPECT_EQ(SampleTable[2].data[0], SampleByte(2, 0));
+}
+
+TEST(ModuleLoader, SongLengthAbove128CountsAs128) {
+  sbtest::MachineRig rig;
+  ModSpec spec = TwoSampleSong("M.K.", 4);
+  spec.songLength = 200;
+  ASSERT_TRUE(Load(rig, spec));
+  EXPECT_EQ(SongLength, 128);
+}
+
+TEST(ModuleLoader, FreeingReleasesEveryBlockOnceAndSilencesTheChannels) {
+  sbtest::MachineRig rig;
+  ASSERT_TRUE(Load(rig, TwoSampleSong("8CHN", 8)));
+  ModuleHeld = true;
+  Channels[1].sampleData = SampleTable[1].data;
+  Channels[1].mixRoutine = MixRoutine::kLeft;
+  SbFreeModule();
+  EXPECT_TRUE(ModuleReleased);
+  EXPECT_EQ(PatternStore[0], nullptr);
+  EXPECT_EQ(SampleTable[2].data, nullptr);
+  EXPECT_EQ(Channels[1].sampleData, nullptr);
+  EXPECT_EQ(Channels[1].mixRoutine, MixRoutine::kSilent);
+  SbFreeModule();  // a second release finds nothing to give back
+}
+
+}  // namespace

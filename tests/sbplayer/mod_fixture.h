@@ -1,0 +1,146 @@
+// Small MOD files built in code, a temporary drive C: to hold them, and a machine around it.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace sbtest {
+
+struct ModSample {
+  uint16_t lengthWords = 0;
+  uint8_t volume = 64;
+  uint16_t loopStartWords = 0;
+  uint16_t loopLengthWords = 0;
+};
+
+// Sample s holds byte i = s * 37 + i, so a test can tell which bytes landed where.
+inline uint8_t SampleByte(int s, uint32_t i) {
+  return static_cast<uint8_t>(s * 37 + i);
+}
+
+inline std::array<uint8_t, 4> Cell(int sample, uint16_t period, uint8_t command, uint8_t param) {
+  return {static_cast<uint8_t>((sample & 0xF0) | ((period >> 8) & 0x0F)),
+          static_cast<uint8_t>(period), static_cast<uint8_t>(((sample & 0x0F) << 4) | command),
+          param};
+}
+
+struct ModSpec {
+  std::string tag = "M.K.";  // any tag other than M.K., FLT4 and 8CHN makes the 15-sample layout
+  bool fifteen = false;      // write the 15-sample layout (no tag)
+  int channels = 4;
+  std::vector<ModSample> samples;  // sample 1 first
+  int patterns = 1;
+  std::vector<std::vector<uint8_t>> patternData;  // filled by Put
+  std::vector<uint8_t> orders{0};
+  uint8_t songLength = 1;
+  std::vector<uint8_t> appended;
+  // When set, sample bytes are this value instead of SampleByte.
+  int fill = -1;
+
+  int patternBytes() const { return 64 * 4 * channels; }
+  void Put(int pattern, int row, int channel, std::array<uint8_t, 4> cell) {
+    while (static_cast<int>(patternData.size()) <= pattern)
+      patternData.emplace_back(patternBytes(), 0);
+    std::copy(cell.begin(), cell.end(),
+              patternData[pattern].begin() + (row - 1) * 4 * channels + (channel - 1) * 4);
+  }
+};
+
+inline std::vector<uint8_t> BuildMod(const ModSpec& spec) {
+  const int headers = spec.fifteen ? 15 : 31;
+  std::vector<uint8_t> file(20 + 30 * headers + 2 + 128 + (spec.fifteen ? 0 : 4), 0);
+  for (int s = 0; s < headers && s < static_cast<int>(spec.samples.size()); ++s) {
+    const ModSample& m = spec.samples[s];
+    uint8_t* h = file.data() + 20 + 30 * s;
+    h[22] = static_cast<uint8_t>(m.lengthWords >> 8);
+    h[23] = static_cast<uint8_t>(m.lengthWords);
+    h[25] = m.volume;
+    h[26] = static_cast<uint8_t>(m.loopStartWords >> 8);
+    h[27] = static_cast<uint8_t>(m.loopStartWords);
+    h[28] = static_cast<uint8_t>(m.loopLengthWords >> 8);
+    h[29] = static_cast<uint8_t>(m.loopLengthWords);
+  }
+  const size_t song = 20 + 30 * headers;
+  file[song] = spec.songLength;
+  for (size_t i = 0; i < spec.orders.size() && i < 128; ++i) file[song + 2 + i] = spec.orders[i];
+  if (!spec.fifteen && file.size() >= 1084)
+    for (size_t i = 0; i < 4 && i < spec.tag.size(); ++i)
+      file[file.size() - 4 + i] = static_cast<uint8_t>(spec.tag[i]);
+  for (int p = 0; p < spec.patterns; ++p) {
+    if (p < static_cast<int>(spec.patternData.size()))
+      file.insert(file.end(), spec.patternData[p].begin(), spec.patternData[p].end());
+    else
+      file.insert(file.end(), spec.patternBytes(), 0);
+  }
+  for (int s = 0; s < headers && s < static_cast<int>(spec.samples.size()); ++s) {
+    const uint32_t bytes = (uint32_t{spec.samples[s].lengthWords} * 2) & 0xFFFF;
+    for (uint32_t i = 0; i < bytes; ++i)
+      file.push_back(spec.fill >= 0 ? static_cast<uint8_t>(spec.fill) : SampleByte(s + 1, i));
+  }
+  file.insert(file.end(), spec.appended.begin(), spec.appended.end());
+  return file;
+}
+
+// A host folder that is drive C: for one test.
+class TempDrive {
+ public:
+  TempDrive() {
+    static std::atomic<int> counter{0};
+    root_ = std::filesystem::temp_directory_path() /
+            ("qbx_sb_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  ~TempDrive() { std::filesystem::remove_all(root_); }
+  TempDrive(const TempDrive&) = delete;
+  TempDrive& operator=(const TempDrive&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(root_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// A machine in virtual time whose drive C: is a TempDrive, current for the test's life.
+class MachineRig {
+ public:
+  explicit MachineRig(platform::SbModel model = platform::SbModel::kSb16, std::string rawOut = "",
+                      uint8_t irq = 5, uint16_t port = 0x220, std::string ioLog = "") {
+    platform::MachineConfig config;
+    config.headless = true;
+    config.driveC = drive.root().string();
+    config.sbModel = model;
+    config.sbIrq = irq;
+    config.sbPort = port;
+    config.sbOut = std::move(rawOut);
+    config.ioLog = std::move(ioLog);
+    config.gusModel = platform::GusModel::kNone;
+    machine = std::make_unique<platform::Machine>(config);
+    platform::SetCurrentMachine(machine.get());
+  }
+  ~MachineRig() { Close(); }
+  void Close() {
+    if (machine) platform::SetCurrentMachine(nullptr);
+    machine.reset();
+  }
+
+  TempDrive drive;
+  std::unique_ptr<platform::Machine> machine;
+};
+
+}  // namespace sbtest
