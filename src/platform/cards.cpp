@@ -4,6 +4,7 @@
 
 #include "platform/audio_mixer.h"
 #include "platform/dma8237.h"
+#include "platform/gf1.h"
 #include "platform/machine.h"
 #include "platform/sound_blaster.h"
 
@@ -45,7 +46,8 @@ void InstallDmaAndSoundBlaster(Machine& machine) {
 
 void InstallSoundCards(Machine& machine) {
   InstallDmaAndSoundBlaster(machine);
-  // The GF1 is installed here by its own module.
+  // No UltraSound: nothing answers its ports, so they read FFh.
+  if (machine.config().gusModel == GusModel::kGus) InstallGf1(machine);
 }
 
 }  // namespace platform
