@@ -34,7 +34,6 @@ const std::map<std::string, Source>& Sources() {
       {"ps2thin", {"/usr/share/fonts/pc/Px_IBM_PS2thin1.ttf", "fonts-pc-extra"}},
       {"ps2thin3", {"/usr/share/fonts/pc/Px_IBM_PS2thin3.ttf", "fonts-pc-extra"}},
       {"medieval", {"/usr/share/consolefonts/gr737-9x16-medieval.psf.gz", "console-data"}},
-      {"dseg", {"/usr/share/fonts/truetype/dseg/DSEG14Classic-Regular.ttf", "fonts-dseg"}},
       {"ocr", {"/usr/share/fonts/truetype/ocr-a/OCRA.ttf", "fonts-ocr-a"}},
       {"terminus", {"/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf", "fonts-terminus"}},
   };
@@ -64,6 +63,17 @@ Font LettersOver(const Font& letters, const Font& rest,
   return RebuildAccents(Merge(letters, rest, use), rest);
 }
 
+Font Segments() {
+  Font segments;
+  for (int code = 0; code < 128; ++code) {
+    if (auto glyph = SegmentGlyph(static_cast<char>(code))) {
+      segments.glyphs[static_cast<size_t>(code)] = *glyph;
+      segments.present.set(static_cast<size_t>(code));
+    }
+  }
+  return segments;
+}
+
 Font Runes() {
   Font runes;
   for (char c = 'A'; c <= 'Z'; ++c) {
@@ -76,6 +86,15 @@ Font Runes() {
                      [](int code) { return std::isalpha(code) != 0 && code < 0x80; });
 }
 
+// Which of the four cell edges a glyph touches: top, bottom, left, right.
+int Edges(const Glyph& g) {
+  uint8_t columns = 0;
+  for (uint8_t row : g) columns |= row;
+  int left = 0, right = 0;
+  for (uint8_t row : g) left |= (row & 0x80) != 0, right |= (row & 0x01) != 0;
+  return (g.front() != 0) | (g.back() != 0) << 1 | left << 2 | right << 3 | (columns == 0) << 4;
+}
+
 // Fills every glyph the face left blank (a character it lacks, or one its outline lost at this
 // size) from the VGA face, so that every font has all of code page 437.
 Font Complete(Font font) {
@@ -85,6 +104,11 @@ Font Complete(Font font) {
     const bool blank =
         std::all_of(glyph.begin(), glyph.end(), [](uint8_t row) { return row == 0; });
     if (blank && code != 32 && code != 255) glyph = vga.glyphs[static_cast<size_t>(code)];
+    // Frame pieces must reach the same cell edges as the PC's, or frames fall apart.
+    if (code >= 0xB3 && code <= 0xDF &&
+        Edges(glyph) != Edges(vga.glyphs[static_cast<size_t>(code)])) {
+      glyph = vga.glyphs[static_cast<size_t>(code)];
+    }
   }
   return font;
 }
@@ -115,8 +139,8 @@ Font Recipe(int slot) {
     case 3:  // Bloody: a bold face that drips
       return Transform(Transform(Face("phoenix"), change(Embolden)), Drip);
     case 4:  // Brush: a slim face drawn with a broad, slanted pen; it reads well at length
-      return Transform(Transform(Face("compaq"), change(Embolden)),
-                       change([](const Glyph& g) { return Slant(g, 12); }));
+      return Transform(Face("compaq"),
+                       change([](const Glyph& g) { return EmboldenInside(Slant(g, 12)); }));
     case 5:  // Chunky: strokes thickened both ways
       return Transform(Face("vga"), change(EmboldenTall), Reach::kLettersAndDigits);
     case 6:  // Computer: the VGA ROM face
@@ -131,8 +155,8 @@ Font Recipe(int slot) {
       return Face("itt");
     case 11:  // Kool: hollow letters
       return Transform(Face("ps2thin"), change(Hollow), Reach::kLettersAndDigits);
-    case 12:  // LCD: fourteen-segment letters and digits
-      return LettersOver(Face("dseg"), Face("ps2thin"));
+    case 12:  // LCD: fourteen-segment letters and digits, drawn here
+      return LettersOver(Segments(), Face("ps2thin"));
     case 13:  // Legend: letters with a shadow
       return Transform(Face("ps2thin3"), change(Shadow), Reach::kLettersAndDigits);
     case 14:  // OCR: OCR-A

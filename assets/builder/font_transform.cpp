@@ -32,6 +32,15 @@ Glyph Embolden(const Glyph& g) {
   return out;
 }
 
+Glyph EmboldenInside(const Glyph& g) {
+  Glyph out;
+  for (size_t r = 0; r < g.size(); ++r) {
+    // A stroke in the last column grows to the left, where the cell has room.
+    out[r] = static_cast<uint8_t>(g[r] | g[r] >> 1 | ((g[r] & 1) << 1));
+  }
+  return out;
+}
+
 Glyph EmboldenTall(const Glyph& g) {
   Glyph wide = Embolden(g);
   Glyph out = wide;
@@ -51,12 +60,32 @@ Glyph Shift(const Glyph& g, int dx, int dy) {
 }
 
 Glyph Slant(const Glyph& g, int pivot_row) {
+  // Rows lean right by up to two pixels at the top; the whole glyph first moves left as far as
+  // its empty columns allow, so the lean does not push strokes out of the cell.
+  auto lean = [pivot_row](int r) { return r >= pivot_row ? 0 : ((pivot_row - r) * 2 + 5) / 10; };
+  int overflow = 0, room = kGlyphWidth;
+  for (int r = 0; r < kGlyphHeight; ++r) {
+    const unsigned row = g[static_cast<size_t>(r)];
+    if (!row) continue;
+    int rightmost = 0, leftmost = kGlyphWidth;
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if (row & (0x80u >> x)) rightmost = x, leftmost = std::min(leftmost, x);
+    }
+    overflow = std::max(overflow, rightmost + lean(r) - (kGlyphWidth - 1));
+    room = std::min(room, leftmost);
+  }
+  const int back = std::min(overflow, room);
   Glyph out{};
   for (int r = 0; r < kGlyphHeight; ++r) {
-    const int lean = (pivot_row - r + (r < pivot_row ? 3 : 0)) / 4;
     const unsigned row = g[static_cast<size_t>(r)];
+    int rightmost = 0;
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if (row & (0x80u >> x)) rightmost = x;
+    }
+    // A row that still would not fit leans less rather than losing its last pixels.
+    const int shift = std::min(lean(r) - back, kGlyphWidth - 1 - rightmost);
     out[static_cast<size_t>(r)] =
-        static_cast<uint8_t>(lean >= 0 ? row >> lean : (row << -lean) & 0xFF);
+        static_cast<uint8_t>(shift >= 0 ? row >> shift : (row << -shift) & 0xFF);
   }
   return out;
 }

@@ -16,10 +16,12 @@ enum class Reach { kAllButBoxes, kLettersAndDigits, kEverything };
 
 Font Transform(const Font& font, const GlyphChange& change, Reach reach = Reach::kAllButBoxes);
 
-Glyph Embolden(const Glyph& g);              // every pixel also one to the right
-Glyph EmboldenTall(const Glyph& g);          // one to the right and one down
-Glyph Slant(const Glyph& g, int pivot_row);  // rows above the pivot lean right, 1 px per 4 rows
-Glyph Hollow(const Glyph& g);                // the outline around the shape, its inside cleared
+Glyph Embolden(const Glyph& g);        // every pixel also one to the right
+Glyph EmboldenInside(const Glyph& g);  // as Embolden, but strokes at the right edge grow left
+Glyph EmboldenTall(const Glyph& g);    // one to the right and one down
+// Rows above the pivot lean right, two pixels at most, the glyph kept inside its cell.
+Glyph Slant(const Glyph& g, int pivot_row);
+Glyph Hollow(const Glyph& g);          // the outline around the shape, its inside cleared
 Glyph Shadow(const Glyph& g);          // the shape with a one-pixel shadow down and to the right
                                        // drawn as a gap: the shape over its hollow offset copy
 Glyph Drip(const Glyph& g, int code);  // blood running down from the shape's lower edges

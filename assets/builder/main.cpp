@@ -18,7 +18,7 @@ constexpr const char* kUsage =
     "  qbx-datafile build OUT [--font N=FILE ...] [--menu-picture PNG] [--letter-picture PNG]\n"
     "  qbx-datafile preview DATAFILE OUT.png [--scale N]\n"
     "  qbx-datafile extract DATAFILE DIR\n"
-    "  qbx-datafile fonts OUT.png FONTFILE ...   (a preview sheet of any font files)\n"
+    "  qbx-datafile fonts OUT.png [--scale N] FONTFILE ...   (a sheet of any font files)\n"
     "  qbx-datafile rom-font OUT.cpp\n"
     "Fonts: PSF 1/2 (plain or gzip), BDF, TrueType/OpenType. Pictures: PNG, 640 x 100.\n";
 
@@ -90,14 +90,14 @@ qbx::Datafile Load(const std::string& path) {
   return qbx::DecodeDatafile(bytes);
 }
 
+int ParseScale(const std::string& text);
+
 int Preview(const std::vector<std::string>& args) {
   if (args.size() != 2 && args.size() != 4) throw UsageError("preview needs DATAFILE OUT.png");
   int scale = 1;
   if (args.size() == 4) {
-    if (args[2] != "--scale" || args[3].size() != 1 || args[3][0] < '1' || args[3][0] > '4') {
-      throw UsageError("--scale wants 1-4");
-    }
-    scale = args[3][0] - '0';
+    if (args[2] != "--scale") throw UsageError("unknown option " + args[2]);
+    scale = ParseScale(args[3]);
   }
   qbx::WritePng(args[1], qbx::DrawDatafileSheet(Load(args[0]), scale));
   return 0;
@@ -118,14 +118,25 @@ int Extract(const std::vector<std::string>& args) {
   return 0;
 }
 
+int ParseScale(const std::string& text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '4') throw UsageError("--scale wants 1-4");
+  return text[0] - '0';
+}
+
 int Fonts(const std::vector<std::string>& args) {
   if (args.size() < 2) throw UsageError("fonts needs OUT.png FONTFILE ...");
   std::vector<std::pair<std::string, qbx::Font>> fonts;
+  int scale = 1;
   for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--scale" && i + 1 < args.size()) {
+      scale = ParseScale(args[++i]);
+      continue;
+    }
     fonts.emplace_back(std::filesystem::path(args[i]).stem().string().substr(0, 9),
                        qbx::ImportFontFile(args[i]));
   }
-  qbx::WritePng(args[0], qbx::DrawFontSheet(fonts, {}, 1));
+  if (fonts.empty()) throw UsageError("fonts needs at least one FONTFILE");
+  qbx::WritePng(args[0], qbx::DrawFontSheet(fonts, {}, scale));
   return 0;
 }
 
