@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -15,7 +16,9 @@
 
 struct ScriptExhausted {};
 
-using ScriptStep = std::variant<char, platform::Key>;
+// A probe runs instead of a key press, at the moment the program next polls in vain.
+using ScriptProbe = std::function<void(platform::Machine&)>;
+using ScriptStep = std::variant<char, platform::Key, ScriptProbe>;
 
 class ScriptedBackend : public platform::Backend {
  public:
@@ -32,8 +35,10 @@ class ScriptedBackend : public platform::Backend {
     steps_.pop_front();
     if (const char* c = std::get_if<char>(&step))
       machine.keyboard().TypeChar(static_cast<char32_t>(*c));
+    else if (const platform::Key* key = std::get_if<platform::Key>(&step))
+      machine.keyboard().Press(*key);
     else
-      machine.keyboard().Press(std::get<platform::Key>(step));
+      std::get<ScriptProbe>(step)(machine);
   }
 
   size_t stepsLeft() const { return steps_.size(); }

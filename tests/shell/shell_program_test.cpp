@@ -133,6 +133,27 @@ TEST(MainMenu, KeypadArrowsAndKeypadEnterWork) {
   EXPECT_EQ(run.backend().stepsLeft(), 0u);
 }
 
+TEST(MainMenu, AfterAnEntryReturnsTheMenuIsRebuiltOnEntryOne) {
+  int barOnEntryOne = 0, barOnEntryFour = -1;
+  int selection = 0;
+  std::deque<ScriptStep> keys = {
+      'n',        ' ',         Key::kDown, Key::kDown,
+      Key::kDown, Key::kEnter, Key::kEsc};  // "Change Music", left at once with Esc
+  keys.push_back(ScriptProbe([&](platform::Machine& machine) {
+    selection = MenuSelection;
+    barOnEntryOne = BarPixels(machine, 1);
+    barOnEntryFour = BarPixels(machine, 4);
+  }));
+  for (int k = 0; k < 6; ++k) keys.push_back(Key::kDown);
+  keys.push_back(Key::kEnter);
+  ScriptedMachine run(keys);
+  QuillboxProgram();
+  EXPECT_EQ(selection, 1);
+  EXPECT_GT(barOnEntryOne, 0);
+  EXPECT_EQ(barOnEntryFour, 0);
+  EXPECT_EQ(run.backend().stepsLeft(), 0u);
+}
+
 TEST(MainMenu, FixedPaletteEntriesAfterTheSwitchToGraphics) {
   ScriptedMachine run({});
   SoundDevice = 0;
