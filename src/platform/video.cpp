@@ -34,10 +34,19 @@ bool Video::InRetrace(Tick t) {
   return static_cast<double>(t - FrameStart(FrameAt(t))) < kRetraceTicks;
 }
 
+bool Video::InRetraceCached(Tick t) const {
+  if (t < cachedStart_ || t >= cachedNext_) {
+    const uint64_t frame = FrameAt(t);
+    cachedStart_ = FrameStart(frame);
+    cachedNext_ = FrameStart(frame + 1);
+  }
+  return static_cast<double>(t - cachedStart_) < kRetraceTicks;
+}
+
 uint8_t Video::Read8(uint16_t port) {
   if (port != 0x3DA) return 0xFF;
   // Bit 3: vertical retrace; bit 0: the display is blanked (set all through the retrace).
-  return InRetrace(machine_.backend().DisplayClock(machine_)) ? 0x09 : 0x00;
+  return InRetraceCached(machine_.backend().DisplayClock(machine_)) ? 0x09 : 0x00;
 }
 
 Tick Video::NextEventTick() const {

@@ -64,6 +64,8 @@ class Video : public Device {
   static Tick FrameStart(uint64_t frame);
   static uint64_t FrameAt(Tick t);
   static bool InRetrace(Tick t);
+  // The same, remembering the frame last looked at (the polling loops ask thousands of times).
+  bool InRetraceCached(Tick t) const;
   // Retrace starts the clock has passed (frame 0 starts at tick 0).
   uint64_t framesStarted() const { return framesStarted_; }
 
@@ -79,6 +81,8 @@ class Video : public Device {
   int cursorCol_ = 0;
   int cursorRow_ = 0;
   uint64_t framesStarted_ = 1;
+  mutable Tick cachedStart_ = 0;
+  mutable Tick cachedNext_ = 0;
 };
 
 }  // namespace platform
