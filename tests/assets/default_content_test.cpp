@@ -5,6 +5,7 @@
 
 #include "assets/builder/datafile.h"
 #include "assets/builder/default_content.h"
+#include "assets/builder/rom_font_source.h"
 
 namespace qbx {
 namespace {
@@ -70,6 +71,21 @@ TEST(DefaultFile, BuildOutputIsTheDefaultContent) {
   file.menu = DefaultMenuPicture();
   file.letter = DefaultLetterPicture();
   EXPECT_EQ(built, EncodeDatafile(file));
+}
+
+}  // namespace
+}  // namespace qbx
+
+namespace qbx {
+namespace {
+
+TEST(RomFont, CommittedTableIsWhatTheBuilderGenerates) {
+  std::ifstream in(std::string(QUILLBOX_SOURCE_DIR) + "/src/platform/rom_font.cpp");
+  ASSERT_TRUE(in);
+  const std::string committed((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+  EXPECT_EQ(committed, RomFontSource(RomFace()))
+      << "regenerate with: qbx-datafile rom-font src/platform/rom_font.cpp";
 }
 
 }  // namespace
