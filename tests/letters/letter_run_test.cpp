@@ -1,0 +1,231 @@
+// The letter screens in the whole program, run headless on a temporary drive.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/letters/headless_run.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// From the menu's first entry.
+const std::string kMakeLetter = "key Enter\nwait 5\n";
+const std::string kReadLetter = "key Down\nwait 2\nkey Enter\nwait 5\n";
+const std::string kAppendLetter = "key Down\nkey Down\nwait 3\nkey Enter\nwait 5\n";
+// In the browser: the entry under the bar.
+const std::string kChoose = "key Enter\nwait 5\n";
+
+std::string Compose(const std::string& name, const std::string& keys) {
+  return kMakeLetter + "text " + name + "\nkey Enter\nwait 5\n" + keys +
+         "wait 3\nkey Esc\nwait 5\n";
+}
+
+Bytes Pairs(std::initializer_list<uint16_t> words) {
+  Bytes bytes;
+  for (uint16_t w : words) {
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+    bytes.push_back(static_cast<uint8_t>(w));
+  }
+  return bytes;
+}
+
+bool HaveDatafile() {
+  return std::filesystem::exists(std::filesystem::path(QUILLBOX_BINARY_DIR) / "Datafile.qbx");
+}
+
+// A key and a frame for it: the composer takes one key per frame, so a script that presses
+// keys faster would fill the keyboard buffer.
+std::string Key(const std::string& name) {
+  return "key " + name + "\nwait 1\n";
+}
+
+// Keys that touch every edge of the page: a full row and its wrap, corrections, inks, arrows,
+// Tab at the row's end and enough new lines to scroll.
+std::string BusyLetter() {
+  std::string keys = "text " + std::string(79, 'w') + "Xyz\n" + Key("Backspace") + Key("F4");
+  keys += "text ink\ntext " + std::string(75, 'q') + "\n" + Key("Tab") + "text after tab\n";
+  keys +=
+      Key("Left") + Key("Left") + Key("Up") + Key("F12") + "text up\n" + Key("Down") + Key("Right");
+  for (int i = 0; i < 18; ++i) keys += Key("Enter") + "text line " + std::to_string(i) + "\n";
+  keys += Key("F6") + "text end\n";
+  return keys;
+}
+
+class LetterRun : public HeadlessRun {};
+
+TEST_F(LetterRun, ComposedFileHoldsTheRawKeyPairsEndingInOneEsc) {
+  const RunResult run = Run(Compose("A.LTR",
+                                    "text Hi\nkey Enter\nkey Backspace\nkey F4\nkey Tab\n"
+                                    "key Home\nkey KP4\n") +
+                            kExitFromMenu);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadDriveFile("A.LTR"),
+            Pairs({0x2348, 0x1769, 0x1C0D, 0x0E08, 0x3E00, 0x0F09, 0x47E0, 0x4B00, 0x011B}));
+}
+
+TEST_F(LetterRun, FailedCreateAsksAgainKeepingTheName) {
+  // An empty name and a name DOS refuses are both asked again; the name typed stays.
+  const RunResult run = Run(kMakeLetter +
+                            "key Enter\nwait 3\ntext B*\nkey Enter\nwait 3\n"
+                            "key Backspace\ntext .LTR\nkey Enter\nwait 5\n"
+                            "text z\nkey Esc\nwait 5\n" +
+                            kExitFromMenu);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadDriveFile("B.LTR"), Pairs({0x2C7A, 0x011B}));
+}
+
+TEST_F(LetterRun, ReadingBackEndsOnTheSamePageAsComposing) {
+  const std::string letter = BusyLetter();
+  const std::string script = kMakeLetter + "text A.LTR\nkey Enter\nwait 5\n" + letter +
+                             "wait 30\n" + DumpLine("composed.bin") + "key Esc\nwait 5\n" +
+                             kReadLetter + kChoose + "wait 2000\n" + DumpLine("read.bin") +
+                             "key Space\n" + kExitFromMenu;
+  const RunResult run = Run(script, 8000);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const Bytes composed = VideoDump("composed.bin");
+  const Bytes read = VideoDump("read.bin");
+  ASSERT_EQ(composed.size(), 393216u);
+  ASSERT_EQ(read.size(), 393216u);
+  EXPECT_EQ(DifferencesOutsideStars(composed, read), 0u);
+  if (HaveDatafile()) {
+    EXPECT_GT(InkPixels(composed), 1000u);
+  }
+}
+
+TEST_F(LetterRun, AppendThenReadContinuesFromTheOldPositionAndInk) {
+  // The same keys in one session and split over a letter and an append give the same file and
+  // the same page.
+  const std::string oldPart = "text Old\n" + Key("F4") + Key("Enter") + "text more\n";
+  const std::string newPart = Key("Enter") + "text New\n" + Key("Right") + "text !\n";
+  const std::string script = Compose("A.LTR", oldPart) + kAppendLetter + kChoose + newPart +
+                             "wait 3\nkey Esc\nwait 5\n" + kMakeLetter +
+                             "text B.LTR\nkey Enter\nwait 5\n" + oldPart + newPart + "wait 30\n" +
+                             DumpLine("whole.bin") + "key Esc\nwait 5\n" + kReadLetter + kChoose +
+                             "wait 300\n" + DumpLine("read.bin") + "key Space\n" + kExitFromMenu;
+  const RunResult run = Run(script, 4000);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const Bytes appended = ReadDriveFile("A.LTR");
+  EXPECT_EQ(appended, ReadDriveFile("B.LTR"));
+  ASSERT_GE(appended.size(), 2u);
+  EXPECT_EQ(appended[appended.size() - 2], 1);
+  EXPECT_EQ(DifferencesOutsideStars(VideoDump("whole.bin"), VideoDump("read.bin")), 0u);
+}
+
+struct AppendCase {
+  const char* name;
+  Bytes before;
+  std::string keys;
+  Bytes after;
+};
+
+class AppendBytes : public HeadlessRun, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendBytes, WritesOverTheLastPair) {
+  const AppendCase& c = GetParam();
+  WriteDriveFile("A.LTR", c.before);
+  const RunResult run =
+      Run(kAppendLetter + kChoose + c.keys + "wait 3\nkey Esc\nwait 5\n" + kExitFromMenu);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadDriveFile("A.LTR"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AppendBytes,
+    ::testing::Values(
+        AppendCase{"EscFirstLeavesTheLetter", Pairs({0x2D78, 0x011B}), "", Pairs({0x2D78, 0x011B})},
+        AppendCase{"KeysReplaceTheEsc", Pairs({0x2D78, 0x011B}), "text y\n",
+                   Pairs({0x2D78, 0x1579, 0x011B})},
+        AppendCase{"TwiceKeepsOneEsc", Pairs({0x2D78, 0x1579, 0x011B}), "text z\n",
+                   Pairs({0x2D78, 0x1579, 0x2C7A, 0x011B})},
+        AppendCase{"EmptyFileFromItsStart", {}, "text y\n", Pairs({0x1579, 0x011B})},
+        AppendCase{"OneByteFileFromItsStart", {0x2D}, "", Pairs({0x011B})},
+        // The write stays on a pair boundary; the lone byte goes under the second new key.
+        AppendCase{"OddLengthKeepsPairs",
+                   {0x2D, 'x', 0x01, 27, 0x15},
+                   "text y\n",
+                   Pairs({0x2D78, 0x1579, 0x011B})}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(LetterRun, OddLengthFileDropsItsLoneLastByte) {
+  WriteDriveFile("A.LTR", {0x2D, 'x', 0x1E});
+  WriteDriveFile("B.LTR", {0x2D, 'x'});
+  const std::string script = kReadLetter + kChoose + "wait 40\n" + DumpLine("odd.bin") +
+                             "key Space\n" + kReadLetter + "key Down\nwait 2\n" + kChoose +
+                             "wait 40\n" + DumpLine("even.bin") + "key Space\n" + kExitFromMenu;
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(DifferencesOutsideStars(VideoDump("odd.bin"), VideoDump("even.bin")), 0u);
+}
+
+Bytes LongLetter(int events) {
+  Bytes bytes;
+  for (int i = 0; i < events; ++i) bytes.insert(bytes.end(), {0x2D, 'x'});
+  bytes.insert(bytes.end(), {0x01, 27});
+  return bytes;
+}
+
+TEST_F(LetterRun, EscHeldDuringTheReplayStopsIt) {
+  // 400 events take 2000 frames; the run is allowed far fewer, so only a stopped replay lets
+  // the program reach its exit.
+  WriteDriveFile("A.LTR", LongLetter(400));
+  const std::string script = kReadLetter + kChoose +
+                             "wait 60\ndown Esc\nwait 10\nup Esc\nwait 5\n" +
+                             DumpLine("stopped.bin") + "key Space\n" + kExitFromMenu;
+  const RunResult run = Run(script, 900);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  if (HaveDatafile()) {
+    // About a dozen events were replayed when Esc went down, not 400.
+    const size_t cells = InkCells(VideoDump("stopped.bin"));
+    EXPECT_GT(cells, 5u);
+    EXPECT_LT(cells, 40u);
+  }
+}
+
+TEST_F(LetterRun, SpaceTypedDuringTheReplayEndsTheEndMessage) {
+  // The first key typed during the replay is taken with the replay's end; the space after it
+  // ends the end message, so the exit keys reach the menu.
+  WriteDriveFile("A.LTR", LongLetter(30));
+  const std::string script =
+      kReadLetter + kChoose + "wait 20\nkey A\nkey Space\nwait 200\n" + kExitFromMenu;
+  const RunResult run = Run(script, 1200);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST_F(LetterRun, FileThatCannotBeOpenedGoesToTheEndMessageOrRefusesTheAppend) {
+  // A directory with the read-only bit is listed as a file; it opens neither way. Its name
+  // puts it first in the listing.
+  std::filesystem::create_directory(Drive() / "aro");
+  std::filesystem::permissions(Drive() / "aro", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const std::string script = kReadLetter + kChoose + "wait 20\nkey Space\nwait 5\n" +
+                             kAppendLetter + kChoose + "wait 20\nkey Space\nwait 5\n" +
+                             kExitFromMenu;
+  const RunResult run = Run(script, 600);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST_F(LetterRun, LetterSurvivesTheProgramBeingKilled) {
+  const std::string script =
+      kMakeLetter + "text K.LTR\nkey Enter\nwait 5\ntext abc\nkey Enter\nwait 1000000\n";
+  const int pid = Start(script, 2000000);
+  ASSERT_GT(pid, 0);
+  const Bytes expected = Pairs({0x1E61, 0x3062, 0x2E63, 0x1C0D});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (ReadDriveFile("K.LTR").size() < expected.size() &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadDriveFile("K.LTR"), expected);
+}
+
+}  // namespace
