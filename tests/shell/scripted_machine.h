@@ -1,6 +1,7 @@
-// A headless machine whose keyboard is fed from a script: each time the program polls and finds
-// no key, the next key of the script is pressed. When the script is used up and the program
-// still waits, the run is stopped with ScriptExhausted, so a test never hangs.
+// A headless machine whose keyboard is fed from a script: at an idle pass (an empty key poll or a
+// busy-wait) with no key waiting, the next key of the script is pressed. When the script is used
+// up or a probe is never satisfied and the program still waits, the run is stopped with
+// ScriptExhausted, so a test never hangs.
 #pragma once
 
 #include <deque>
@@ -16,8 +17,9 @@
 
 struct ScriptExhausted {};
 
-// A probe runs instead of a key press, at the moment the program next polls in vain.
-using ScriptProbe = std::function<void(platform::Machine&)>;
+// A probe runs at every idle pass (an empty key poll, a busy-wait) until it returns true; only
+// then does the script go on.
+using ScriptProbe = std::function<bool(platform::Machine&)>;
 using ScriptStep = std::variant<char, platform::Key, ScriptProbe>;
 
 class ScriptedBackend : public platform::Backend {
@@ -26,27 +28,32 @@ class ScriptedBackend : public platform::Backend {
 
   void Idle(platform::Machine& machine) override {
     platform::Backend::Idle(machine);
-    if (machine.keyboard().KeyWaiting()) return;
-    if (steps_.empty()) {
-      if (++idleAfterEnd_ > kIdleLimit) throw ScriptExhausted{};
+    if (++idlesThisStep_ > kIdleLimit) throw ScriptExhausted{};
+    if (steps_.empty()) return;
+    if (const ScriptProbe* probe = std::get_if<ScriptProbe>(&steps_.front())) {
+      if ((*probe)(machine)) NextStep();
       return;
     }
-    const ScriptStep step = steps_.front();
-    steps_.pop_front();
-    if (const char* c = std::get_if<char>(&step))
+    if (machine.keyboard().KeyWaiting()) return;
+    if (const char* c = std::get_if<char>(&steps_.front()))
       machine.keyboard().TypeChar(static_cast<char32_t>(*c));
-    else if (const platform::Key* key = std::get_if<platform::Key>(&step))
-      machine.keyboard().Press(*key);
     else
-      std::get<ScriptProbe>(step)(machine);
+      machine.keyboard().Press(std::get<platform::Key>(steps_.front()));
+    NextStep();
   }
 
   size_t stepsLeft() const { return steps_.size(); }
 
  private:
+  void NextStep() {
+    steps_.pop_front();
+    idlesThisStep_ = 0;
+  }
+  // Idle passes one step may take (a probe waiting, the program waiting after the script's end)
+  // before the run is given up.
   static constexpr int kIdleLimit = 200000;
   std::deque<ScriptStep> steps_;
-  int idleAfterEnd_ = 0;
+  int idlesThisStep_ = 0;
 };
 
 inline platform::MachineConfig QuietHeadless() {

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "tests/shell/scripted_machine.h"
 
 namespace {
+namespace fs = std::filesystem;
 using platform::Key;
 
 const std::string kWindowsLines =
@@ -140,9 +145,11 @@ TEST(MainMenu, AfterAnEntryReturnsTheMenuIsRebuiltOnEntryOne) {
       'n',        ' ',         Key::kDown, Key::kDown,
       Key::kDown, Key::kEnter, Key::kEsc};  // "Change Music", left at once with Esc
   keys.push_back(ScriptProbe([&](platform::Machine& machine) {
+    if (MenuSelection != 1) return false;  // still in the browser
     selection = MenuSelection;
     barOnEntryOne = BarPixels(machine, 1);
     barOnEntryFour = BarPixels(machine, 4);
+    return true;
   }));
   for (int k = 0; k < 6; ++k) keys.push_back(Key::kDown);
   keys.push_back(Key::kEnter);
@@ -173,6 +180,70 @@ TEST(MainMenu, FixedPaletteEntriesAfterTheSwitchToGraphics) {
   EXPECT_NE(DirectoryList, nullptr);
   ShutDown();
 }
+
+// A failed Sound Blaster song load: its messages in colour 209, a space, and the end. The data
+// file's glyphs are solid, so a drawn text shows as filled cells.
+struct SongFailureCase {
+  const char* name;
+  bool songFilePresent;
+  bool fileNotFoundLine;
+};
+void PrintTo(const SongFailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SongLoadFailure : public ::testing::TestWithParam<SongFailureCase> {
+ protected:
+  SongLoadFailure() {
+    fs::remove_all(drive_);
+    fs::create_directories(drive_);
+    std::ofstream(drive_ / "Datafile.qbx", std::ios::binary) << std::string(211456, '\xFF');
+    if (GetParam().songFilePresent)
+      std::ofstream(drive_ / "Datamod.QBX", std::ios::binary) << std::string(100, 'x');
+  }
+  ~SongLoadFailure() override { fs::remove_all(drive_); }
+  const fs::path drive_ = fs::temp_directory_path() / ("qbx_song_" + std::to_string(::getpid()));
+};
+
+// True when every pixel of text cells col..col+count-1 of the row shows colour.
+bool CellsFilled(platform::Machine& machine, int col, int row, int count, uint8_t colour) {
+  for (int y = 16 * row; y < 16 * row + 16; ++y)
+    for (int x = 8 * col; x < 8 * (col + count); ++x)
+      if (machine.video().memory()[640 * y + x] != colour) return false;
+  return true;
+}
+
+TEST_P(SongLoadFailure, ShowsTheMessagesWaitsForSpaceAndEnds) {
+  platform::MachineConfig config = QuietHeadless();
+  config.sbModel = platform::SbModel::kSb16;
+  config.driveC = drive_.string();
+  bool row1 = false, row2 = false, row2Empty = false, row3Empty = false;
+  std::deque<ScriptStep> keys = {'s', ' '};
+  keys.push_back(ScriptProbe([&](platform::Machine& machine) {
+    if (!CellsFilled(machine, 1, 4, 11, 209)) return false;  // "Press Spazz"
+    row1 = CellsFilled(machine, 1, 1, 19, 209);              // "Error loading song!"
+    row2 = CellsFilled(machine, 1, 2, 15, 209);              // "File Not Found!"
+    row2Empty = CellsFilled(machine, 0, 2, 80, 0);
+    row3Empty = CellsFilled(machine, 0, 3, 80, 0);
+    return true;
+  }));
+  keys.insert(keys.end(), {Key::kEnter, 'x', ' '});
+  ScriptedMachine run(keys, config);
+  QuillboxProgram();
+  EXPECT_TRUE(row1);
+  EXPECT_EQ(row2, GetParam().fileNotFoundLine);
+  EXPECT_EQ(row2Empty, !GetParam().fileNotFoundLine);
+  EXPECT_TRUE(row3Empty);
+  EXPECT_EQ(run.backend().stepsLeft(), 0u);
+  EXPECT_EQ(run.machine().video().mode(), platform::VideoMode::kText);
+  EXPECT_EQ(run.transcript().find("Thanks for using Quillbox!"), std::string::npos);
+  EXPECT_EQ(PictureBuffer, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, SongLoadFailure,
+                         ::testing::Values(SongFailureCase{"Missing", false, true},
+                                           SongFailureCase{"NotAModule", true, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ShutDown, FadeWaitEndsWhenTheVolumeStandsStill) {
   ScriptedMachine run({});
