@@ -46,14 +46,17 @@ std::string Key(const std::string& name) {
   return "key " + name + "\nwait 1\n";
 }
 
-// Keys that touch every edge of the page: a full row and its wrap, corrections, inks, arrows,
-// Tab at the row's end and enough new lines to scroll.
+// Keys that touch every edge of the page: enough new lines to scroll, then (on rows that stay
+// on the page) a full row with a Backspace right after its 80th character, corrections, inks,
+// arrows and Tab at the row's end.
 std::string BusyLetter() {
-  std::string keys = "text " + std::string(79, 'w') + "Xyz\n" + Key("Backspace") + Key("F4");
-  keys += "text ink\ntext " + std::string(75, 'q') + "\n" + Key("Tab") + "text after tab\n";
+  std::string keys;
+  for (int i = 0; i < 18; ++i) keys += "text line " + std::to_string(i) + "\n" + Key("Enter");
+  keys += "text " + std::string(79, 'w') + "X\n" + Key("Backspace") + "text yz\n" +
+          Key("Backspace") + Key("F4");
+  keys += "text ink\ntext " + std::string(70, 'q') + "\n" + Key("Tab") + "text after tab\n";
   keys +=
       Key("Left") + Key("Left") + Key("Up") + Key("F12") + "text up\n" + Key("Down") + Key("Right");
-  for (int i = 0; i < 18; ++i) keys += Key("Enter") + "text line " + std::to_string(i) + "\n";
   keys += Key("F6") + "text end\n";
   return keys;
 }
