@@ -52,6 +52,49 @@ TEST(Clock, EveryPortAccessLetsTimeGoOn) {
   EXPECT_NEAR(static_cast<double>(m.Now() - t0), platform::kPitHz + 100.0, 2.0);
 }
 
+// A card that, when told to, raises its line a fixed time later.
+struct DelayedIrq : platform::Device {
+  platform::Machine& machine;
+  platform::Tick due = platform::kNever;
+  std::vector<platform::Tick> seen;
+  explicit DelayedIrq(platform::Machine& m) : machine(m) {}
+  void Write8(uint16_t, uint8_t value) override { due = machine.Now() + value * 100; }
+  platform::Tick NextEventTick() const override { return due; }
+  void AdvanceTo(platform::Tick now) override {
+    if (now >= due) {
+      seen.push_back(now);
+      due = platform::kNever;
+      machine.RaiseIrq(5);
+    }
+  }
+};
+platform::Tick g_irqAt = 0;
+
+TEST(Clock, DeviceEventsArriveOnTimeHoweverTheClockIsDriven) {
+  for (bool polling : {true, false}) {
+    Machine m{MachineConfig{}};
+    MachineScope scope(m);
+    auto* card = m.AddDevice(std::make_unique<DelayedIrq>(m));
+    m.MapPorts(0x2F0, 0x2F0, card);
+    pc::SetVector(0x0D, [] {
+      g_irqAt = platform::CurrentMachine().Now();
+      pc::PortWrite8(0x20, 0x20);
+    });
+    pc::PortWrite8(0x21, 0x00);
+    g_irqAt = 0;
+    pc::PortWrite8(0x2F0, 10);  // due 1000 ticks after the write
+    const platform::Tick due = card->due;
+    if (polling) {
+      while (g_irqAt == 0 && m.Now() < due + 5000) pc::PortRead8(0x3DA);
+    } else {
+      m.AdvanceTo(due + 5000);
+    }
+    ASSERT_EQ(card->seen.size(), 1u) << polling;
+    EXPECT_EQ(card->seen[0], due) << polling;
+    EXPECT_EQ(g_irqAt, due) << polling;
+  }
+}
+
 TEST(Pit, DefaultRateIsEighteenPointTwoHertz) {
   Machine m{MachineConfig{}};
   MachineScope scope(m);

@@ -39,8 +39,7 @@ class WindowBackend : public Backend {
  public:
   WindowBackend(const MachineConfig& config, SDL_Window* window, SDL_Renderer* renderer,
                 SDL_Texture* texture)
-      : config_(config),
-        window_(window),
+      : window_(window),
         renderer_(renderer),
         texture_(texture),
         start_(Clock::now()),
@@ -204,7 +203,6 @@ class WindowBackend : public Backend {
     }
   }
 
-  const MachineConfig& config_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_;
@@ -225,6 +223,7 @@ struct ClockDriver {
   WindowBackend* backend = nullptr;
   uint32_t rate = 44100;
   uint64_t framesPlayed = 0;
+  uint64_t leadFrames = 0;  // the machine runs this far ahead of the samples played
   Tick startTick = 0;
   std::atomic<bool> running{false};
 };
@@ -239,7 +238,7 @@ void AudioCallback(void* userdata, Uint8* stream, int len) {
       std::lock_guard guard(d->machine->lock());
       d->framesPlayed += frames;
       // The machine runs up to the end of these samples; the cards render as it goes.
-      const Tick target = d->startTick + d->framesPlayed * kPitHz / d->rate;
+      const Tick target = d->startTick + (d->framesPlayed + d->leadFrames) * kPitHz / d->rate;
       d->machine->AdvanceTo(target);
       got = d->machine->audio().Pull(out, frames);
     } catch (...) {
@@ -298,6 +297,7 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
   }
   // The picture keeps its shape in any window size: 640 x 400, or stretched to 4:3.
   SDL_RenderSetLogicalSize(renderer, 640, height);
+  if (!config.aspect) SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   SDL_StartTextInput();
 
   ClockDriver driver;
@@ -316,6 +316,8 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
       audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
     if (audio) driver.rate = static_cast<uint32_t>(have.freq);
+    // 5 ms ahead, so the resamplers always hold a full buffer and no gap opens.
+    driver.leadFrames = driver.rate / 200;
   }
 
   MachineConfig machineConfig = config;
