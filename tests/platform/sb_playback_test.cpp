@@ -152,6 +152,41 @@ TEST(SbPlayback, RawRecordingHoldsExactlyTheBytesInMemory) {
   std::remove(path.c_str());
 }
 
+TEST(SbPlayback, RawRecordingStartsAfreshWhenTheFormatChanges) {
+  const std::string path = TempPath("sb_formats");
+  {
+    Rig rig(SbModel::kSbPro, path);
+    std::fill(rig.memory() + 0x1000, rig.memory() + 0x1000 + 100, 0x80);
+    Fill(rig.memory() + 0x2000, 200, 9);
+    ASSERT_TRUE(rig.Reset());
+    rig.ProgramDma(0x1000, 100);
+    rig.Dsp({0x40, 211, 0x14, 99, 0});  // mono, as a detection block
+    rig.RunUntil(Ms(10));
+    rig.In(0x0E);
+    rig.Mixer(0x0E, 0x02);
+    rig.ProgramDma(0x2000, 200);
+    rig.Dsp({0x40, 234, 0x48, 199, 0, 0x91});  // stereo music
+    rig.RunUntil(Ms(20));
+    EXPECT_EQ(rig.irqs.size(), 2u);
+  }
+  sbtest::Wav wav = sbtest::ReadWav(path);
+  EXPECT_EQ(wav.channels, 2);
+  EXPECT_EQ(wav.rate, 22727u);
+  std::vector<uint8_t> music(200);
+  Fill(music.data(), 200, 9);
+  EXPECT_EQ(wav.data, music);
+  std::remove(path.c_str());
+}
+
+TEST(SbPlayback, UnwritableRecordingLeavesTheCardPlaying) {
+  Rig rig(SbModel::kSb16, "/nonexistent-folder/x/sb.wav");
+  ASSERT_TRUE(rig.Reset());
+  rig.ProgramDma(0x1000, 100);
+  rig.Dsp({0x40, 156, 0x14, 99, 0});
+  rig.RunUntil(Ms(20));
+  EXPECT_EQ(rig.irqs.size(), 1u);
+}
+
 TEST(SbPlayback, ByteTheControllerCannotGiveHoldsTheLastValue) {
   Rig rig(SbModel::kSb16);
   for (uint8_t reg : {0x30, 0x31, 0x32, 0x33}) rig.Mixer(reg, 0xF8);
