@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "tests/platform/gf1_test_support.h"
 
@@ -231,6 +232,41 @@ TEST(Gf1Time, StreamFileHoldsTheChipsOwnOutput) {
   std::filesystem::remove(path);
   Card card;
   EXPECT_FALSE(card.chip.OpenStreamFile("/nonexistent-dir/x.wav"));
+}
+
+// Any traffic on the chip's ports (a damaged song, a stray program) keeps every voice inside the
+// chip's memory and every output sample defined; run under the sanitizers this shows no read
+// outside a table or the DRAM.
+TEST(Gf1Registers, RandomTrafficStaysInsideTheChip) {
+  Card card(256);
+  std::mt19937 random(20261222);
+  const uint16_t offsets[] = {0x000, 0x006, 0x102, 0x103, 0x104, 0x105, 0x107, 0x10F};
+  for (int round = 0; round < 400; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      const uint16_t port = kBase + offsets[random() % std::size(offsets)];
+      switch (random() % 4) {
+        case 0:
+          card.chip.Write8(port, static_cast<uint8_t>(random()));
+          break;
+        case 1:
+          card.chip.Write16(port, static_cast<uint16_t>(random()));
+          break;
+        case 2:
+          card.chip.Read8(port);
+          break;
+        default:
+          card.chip.Read16(port);
+          break;
+      }
+    }
+    card.Set8(0x4C, 0x03);
+    card.chip.RenderSamples(random() % 600);
+  }
+  EXPECT_GT(card.out.frames(), 0U);
+  for (int v = 0; v < 32; ++v) {
+    EXPECT_LE(card.chip.voice(v).volume, 0xFFF);
+    EXPECT_LE(card.chip.voice(v).pan, 15);
+  }
 }
 
 }  // namespace
