@@ -3,7 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,29 +50,41 @@ std::vector<std::string> HeadlessRun::Arguments(const std::string& script, int m
           std::to_string(maxFrames)};
 }
 
-int HeadlessRun::Start(const std::string& script, int maxFrames) {
+int HeadlessRun::Start(const std::string& script, int maxFrames, long fileSizeLimit) {
   std::vector<std::string> args = Arguments(script, maxFrames);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const std::string log = (work_ / "output.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  const std::string log = fileSizeLimit > 0 ? "/dev/null" : (work_ / "output.txt").string();
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  // The child: output to the log, no input, then the program.
+  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int in = ::open("/dev/null", O_RDONLY);
+  if (out < 0 || in < 0) ::_exit(127);
+  ::dup2(out, 1);
+  ::dup2(out, 2);
+  ::dup2(in, 0);
+  if (fileSizeLimit > 0) {
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
+    const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ::execve(argv[0], argv.data(), environ);
+  ::_exit(127);
+}
+
+int HeadlessRun::Wait(int pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) return WEXITSTATUS(status);
+  return -1;
 }
 
 RunResult HeadlessRun::Run(const std::string& script, int maxFrames) {
   RunResult result;
   const pid_t pid = Start(script, maxFrames);
   if (pid <= 0) return result;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.exitCode = Wait(pid);
   std::ifstream log(work_ / "output.txt");
   result.output.assign(std::istreambuf_iterator<char>(log), {});
   return result;

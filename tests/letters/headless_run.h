@@ -21,8 +21,12 @@ class HeadlessRun : public ::testing::Test {
 
   // Runs the program with script (the sound question and the start key are answered first).
   RunResult Run(const std::string& script, int maxFrames = 20000);
-  // Starts the program in the background and returns its process id.
-  int Start(const std::string& script, int maxFrames);
+  // Starts the program in the background and returns its process id. A fileSizeLimit above 0
+  // makes every file the program writes fail past that many bytes, as on a full disk (its
+  // output then goes nowhere).
+  int Start(const std::string& script, int maxFrames, long fileSizeLimit = 0);
+  // Waits for a started program; its exit code, or -1 when it did not exit by itself.
+  int Wait(int pid);
 
   std::filesystem::path Drive() const { return drive_; }
   std::vector<uint8_t> ReadDriveFile(const std::string& name) const;

@@ -84,6 +84,45 @@ TEST_F(LetterRun, FailedCreateAsksAgainKeepingTheName) {
   EXPECT_EQ(ReadDriveFile("B.LTR"), Pairs({0x2C7A, 0x011B}));
 }
 
+struct PromptCase {
+  const char* name;
+  std::string typed;  // in the name prompt, ending with Enter
+  const char* file;
+};
+
+class NamePrompt : public HeadlessRun, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(NamePrompt, CreatesTheLetterUnderTheTypedName) {
+  const PromptCase& c = GetParam();
+  const RunResult run =
+      Run(kMakeLetter + c.typed + "wait 5\ntext z\nkey Esc\nwait 5\n" + kExitFromMenu);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadDriveFile(c.file), Pairs({0x2C7A, 0x011B}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamePrompt,
+    ::testing::Values(
+        PromptCase{"TwelveCharactersFillTheName", "text ABCDEFGH.TXTXY\n" + Key("Enter"),
+                   "ABCDEFGH.TXT"},
+        PromptCase{"BackspaceOnAnEmptyNameDoesNothing",
+                   Key("Backspace") + Key("Backspace") + "text C.LTR\n" + Key("Enter"), "C.LTR"},
+        PromptCase{"SpacesAndOtherKeysAreIgnored",
+                   "text D \n" + Key("Esc") + Key("Tab") + Key("F1") + "text .LTR\n" + Key("Enter"),
+                   "D.LTR"},
+        PromptCase{"BackspaceCorrectsTheName",
+                   "text EX\n" + Key("Backspace") + "text .LTR\n" + Key("Enter"), "E.LTR"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(LetterRun, FullDiskKeepsTheKeysTakenAndEditingGoesOn) {
+  // Files can hold six bytes: three key pairs. The letter keeps them; the keys after them are
+  // lost, the letter screen goes on and Esc leaves it as usual.
+  const int pid = Start(Compose("F.LTR", "text abcdef\n" + Key("Enter")) + kExitFromMenu, 20000, 6);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(ReadDriveFile("F.LTR"), Pairs({0x1E61, 0x3062, 0x2E63}));
+}
+
 TEST_F(LetterRun, ReadingBackEndsOnTheSamePageAsComposing) {
   const std::string letter = BusyLetter();
   const std::string script = kMakeLetter + "text A.LTR\nkey Enter\nwait 5\n" + letter +
