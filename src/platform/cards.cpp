@@ -26,20 +26,14 @@ void InstallDmaAndSoundBlaster(Machine& machine) {
   wiring.raiseIrq = [&machine](uint8_t line) { machine.RaiseIrq(line); };
   wiring.dma = dma;
   wiring.dmaChannel = 1;
-  // The machine may rebuild its mixer at the host's rate: the card's input follows it.
-  wiring.audio = [&machine, mixer = static_cast<AudioMixer*>(nullptr),
-                  input = static_cast<AudioInput*>(nullptr)]() mutable {
-    AudioMixer* current = &machine.audio();
-    if (current != mixer) {
-      mixer = current;
-      input = current->AddInput("sb");
-    }
-    return input;
-  };
+  AudioInput* input = machine.audio().AddInput("sb");
+  wiring.audio = [input] { return input; };
   wiring.rawOutPath = config.sbOut;
   auto* card = machine.AddDevice(std::make_unique<SoundBlaster>(config.sbModel, config.sbPort,
                                                                 config.sbIrq, std::move(wiring)));
   machine.MapPorts(config.sbPort, static_cast<uint16_t>(config.sbPort + 0x0F), card);
+  // The card renders lazily: before the controller is reprogrammed it takes what it was due.
+  dma->SetCatchUp([card, &machine] { card->AdvanceTo(machine.Now()); });
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ uint8_t Dma8237::ReadAddressOrCount(int channel, bool isCount) {
 }
 
 uint8_t Dma8237::Read8(uint16_t port) {
+  if (catchUp_) catchUp_();
   if (port <= 0x07) return ReadAddressOrCount(port >> 1, (port & 1) != 0);
   if (port == 0x08) return std::exchange(status_, 0);
   for (int ch = 0; ch < kChannels; ++ch)
@@ -56,6 +57,7 @@ uint8_t Dma8237::Read8(uint16_t port) {
 }
 
 void Dma8237::Write8(uint16_t port, uint8_t value) {
+  if (catchUp_) catchUp_();
   if (port <= 0x07) {
     WriteAddressOrCount(port >> 1, (port & 1) != 0, value);
     return;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "platform/device.h"
 
@@ -21,6 +22,10 @@ class Dma8237 : public Device {
   // may not exist yet when the controller is built). Physical addresses past its end read FFh.
   using MemoryView = std::function<uint8_t*()>;
   Dma8237(MemoryView memory, size_t memoryBytes);
+
+  // Called before a port access changes or shows the controller's state, so that a card that
+  // renders lazily first takes the bytes it was due under the old programming.
+  void SetCatchUp(std::function<void()> catchUp) { catchUp_ = std::move(catchUp); }
 
   uint8_t Read8(uint16_t port) override;
   void Write8(uint16_t port, uint8_t value) override;
@@ -53,6 +58,7 @@ class Dma8237 : public Device {
 
   MemoryView memory_;
   size_t memoryBytes_;
+  std::function<void()> catchUp_;
   Channel channel_[kChannels];
   bool highByte_ = false;  // the byte-pointer flip-flop
   uint8_t status_ = 0;     // terminal-count bits 0-3, cleared when read

@@ -2,8 +2,12 @@
 // interrupt on the configured line through the PIC and the vector table, and no card at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/audio_mixer.h"
 #include "platform/dma8237.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -107,6 +111,23 @@ TEST_F(SbInMachine, CardAnswersAtItsBasePort) {
   EXPECT_TRUE(answered);
   ASSERT_NE(m.FindDevice<platform::SoundBlaster>(), nullptr);
   EXPECT_EQ(m.FindDevice<platform::SoundBlaster>()->model(), SbModel::kSbPro);
+}
+
+TEST_F(SbInMachine, OutputReachesTheMachinesMixer) {
+  MachineConfig config = Config(SbModel::kSb16, 5);
+  config.gusModel = platform::GusModel::kNone;
+  Machine m(config);
+  MachineScope scope(m);
+  std::fill(m.conventionalMemory() + 0x23458, m.conventionalMemory() + 0x23458 + 1200, 0xC0);
+  StartBlock();
+  m.AdvanceBy(platform::TicksFromSeconds(0.2));
+  m.FindDevice<platform::SoundBlaster>()->FlushOutput();
+  std::vector<int16_t> out(2 * 4410);
+  const size_t got = m.audio().Pull(out.data(), 4410);
+  ASSERT_GT(got, 2000u);
+  int loudest = 0;
+  for (size_t i = 0; i < 2 * got; ++i) loudest = std::max(loudest, std::abs(int(out[i])));
+  EXPECT_GT(loudest, 300) << "a block of C0h at the 16's reset volume";
 }
 
 TEST_F(SbInMachine, AbsentCardReadsFFAndTheControllerIsStillThere) {

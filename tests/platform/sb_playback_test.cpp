@@ -202,6 +202,23 @@ TEST(SbPlayback, ByteTheControllerCannotGiveHoldsTheLastValue) {
   for (size_t i = 100; i < 200; ++i) ASSERT_EQ(heard[i], rig.memory()[0x5000 + 99]) << i;
 }
 
+TEST(SbPlayback, ControllerChangesTakeEffectFromTheirMoment) {
+  Rig rig(SbModel::kSb2);
+  rig.Mixer(0x22, 0xFF);
+  Fill(rig.memory() + 0x3000, 1000, 5);
+  ASSERT_TRUE(rig.Reset());
+  rig.ProgramDma(0x3000, 1000);
+  rig.Dsp({0xD1, 0x40, 156, 0x14, 0xE7, 0x03});  // 1000 bytes, 100 us each
+  rig.now = Ms(50);            // the machine skipped ahead without advancing the card
+  rig.dma.Write8(0x0A, 0x05);  // and masks the channel half way through the block
+  rig.RunUntil(Ms(110));
+  rig.card.FlushOutput();
+  std::vector<uint8_t> heard = LeftBytes(rig.audio);
+  ASSERT_GE(heard.size(), 1000u);
+  for (size_t i = 0; i < 1000; ++i)
+    ASSERT_EQ(heard[i], rig.memory()[0x3000 + std::min<size_t>(i, 499)]) << i;
+}
+
 struct StereoCase {
   SbModel model;
   uint8_t tc;

@@ -39,7 +39,9 @@ class Rig {
   explicit Rig(platform::SbModel model, std::string rawOut = "", uint8_t line = kLine)
       : memory_(platform::kConventionalMemoryBytes, 0),
         dma([this] { return memory_.data(); }, memory_.size()),
-        card(model, kBase, line, Wiring(std::move(rawOut))) {}
+        card(model, kBase, line, Wiring(std::move(rawOut))) {
+    dma.SetCatchUp([this] { card.AdvanceTo(now); });
+  }
 
   uint8_t* memory() { return memory_.data(); }
   void Out(uint16_t offset, uint8_t value) { card.Write8(kBase + offset, value); }
