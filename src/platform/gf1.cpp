@@ -472,6 +472,7 @@ void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bo
   const auto& pans = PanTable();
   const uint8_t* dram = dram_.data();
   const uint32_t mask = ramMask_;
+  constexpr float kFraction = 1.0F / (1 << kFractionBits);
   size_t i = 0;
   while (i < samples) {
     const bool ramping = (v.rampControl & (kStopped | kStop)) == 0;
@@ -482,26 +483,41 @@ void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bo
     }
     if ((v.control & (kStopped | kStop)) == 0) {
       const float gain = gains[v.volume & 0xFFF];
-      const float gl = mixIn ? gain * pans[v.pan & 15].left : 0.0F;
-      const float gr = mixIn ? gain * pans[v.pan & 15].right : 0.0F;
+      // The sample is formed with 10 fraction bits; the gains take them out again.
+      const float gl = mixIn ? gain * pans[v.pan & 15].left * kFraction : 0.0F;
+      const float gr = mixIn ? gain * pans[v.pan & 15].right * kFraction : 0.0F;
       int64_t pos = v.position;
       const int64_t step = v.frequency;
       const int64_t end = static_cast<int64_t>(v.end) << 1;
       const int64_t start = static_cast<int64_t>(v.start) << 1;
-      constexpr float kFraction = 1.0F / (1 << kFractionBits);
       // Kept in locals: the sample loop stores floats, which the compiler cannot tell apart
       // from the voice's byte registers.
       bool backwards = (v.control & kBackwards) != 0;
-      for (size_t k = i; k < i + run; ++k) {
-        const auto address = static_cast<uint32_t>(pos >> kFractionBits);
-        const auto s0 = static_cast<float>(static_cast<int8_t>(dram[address & mask]));
-        const auto s1 = static_cast<float>(static_cast<int8_t>(dram[(address + 1) & mask]));
-        const auto frac = static_cast<float>(pos & ((1 << kFractionBits) - 1)) * kFraction;
-        const float s = s0 + (s1 - s0) * frac;
-        left[k] += s * gl;
-        right[k] += s * gr;
-        pos += backwards ? -step : step;
-        if (backwards ? pos > start : pos < end) continue;
+      size_t k = i;
+      const size_t stop = i + run;
+      while (k < stop) {
+        // Samples until the one after which the position meets its bound; none of them needs
+        // a check.
+        const int64_t room = backwards ? pos - start : end - pos;
+        size_t until = SIZE_MAX;
+        if (room <= 0) {
+          until = 1;
+        } else if (step > 0) {
+          until = static_cast<size_t>((room + step - 1) / step);
+        }
+        const size_t n = std::min(until, stop - k);
+        const int64_t delta = backwards ? -step : step;
+        for (const size_t last = k + n; k < last; ++k) {
+          const auto address = static_cast<uint32_t>(pos >> kFractionBits);
+          const int s0 = static_cast<int8_t>(dram[address & mask]);
+          const int s1 = static_cast<int8_t>(dram[(address + 1) & mask]);
+          const auto frac = static_cast<int>(pos & ((1 << kFractionBits) - 1));
+          const float s = static_cast<float>((s0 << kFractionBits) + (s1 - s0) * frac);
+          left[k] += s * gl;
+          right[k] += s * gr;
+          pos += delta;
+        }
+        if (n < until) break;  // the run ended first
         v.position = static_cast<uint32_t>(pos);
         if (!WrapAtBoundary(v)) break;
         pos = static_cast<int32_t>(v.position);
