@@ -174,6 +174,7 @@ void SoundBlaster::ResetPortWrite(uint8_t value) {
     readyTick_ = kNever;
     irqPending_ = false;
     speakerOn_ = false;
+    held_[0] = held_[1] = 0x80;  // the DAC comes out of reset at its midpoint
     return;
   }
   if (!inReset_) return;  // a falling edge ends a reset; a lone 0 does nothing

@@ -29,7 +29,10 @@ struct SoundBlasterWiring {
   // Where the card's stereo frames go, asked at each push (the machine may rebuild its mixer);
   // null or returning null: nowhere.
   std::function<AudioInput*()> audio;
-  std::string rawOutPath;  // the DSP's own stream as a WAV file; empty: none
+  // The DSP's own stream as an 8-bit WAV file (empty: none): every byte it plays during its
+  // transfers, held ones included, at the frame rate of the latest transfer. A WAV file has one
+  // format, so a transfer in another rate or channel count starts the file afresh.
+  std::string rawOutPath;
 };
 
 class SoundBlaster : public Device {
