@@ -49,7 +49,17 @@ class WindowBackend : public Backend {
 
   bool realTime() const override { return true; }
 
-  Tick DisplayClock(const Machine&) const override { return WallTicks(); }
+  // The first look at the retrace port in a new frame sees its retrace, even when the main
+  // thread slept through all of it: a retrace wait returns once a frame on a busy host too.
+  Tick DisplayClock(const Machine&) const override {
+    const Tick t = WallTicks();
+    const uint64_t frame = Video::FrameAt(t);
+    if (frame != latchedFrame_) {
+      latchedFrame_ = frame;
+      return Video::FrameStart(frame);
+    }
+    return t;
+  }
 
   Tick WallTicks() const {
     const auto elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
@@ -185,10 +195,14 @@ class WindowBackend : public Backend {
     const bool command = (mod & KMOD_CTRL) || (mod & KMOD_LALT);
     const bool asText = IsTextKey(key) && !command;
     if (asText) lastTextScan_ = MakeCode(key);
+    // Only a text key's own text is taken; the keypad's and Space's arrive with their keys.
+    if (!IsModifierKey(key)) expectText_ = asText;
     kb.Down(key, !asText);
   }
 
   void OnText(Machine& machine, const char* utf8) {
+    if (!expectText_) return;
+    expectText_ = false;
     std::lock_guard guard(machine.lock());
     for (char32_t c : DecodeUtf8(utf8)) {
       const auto code = Cp437FromUnicode(c);
@@ -215,6 +229,8 @@ class WindowBackend : public Backend {
   bool closed_ = false;
   bool ending_ = false;
   uint8_t lastTextScan_ = 0;
+  bool expectText_ = false;
+  mutable uint64_t latchedFrame_ = ~0ull;
 };
 
 // The state the audio callback and the timer thread share with the main thread.

@@ -1,0 +1,98 @@
+// The window backend on SDL's dummy drivers: host keys reach the BIOS as PC keystrokes, the
+// clock follows the wall clock, and closing the window ends the program with code 0 after the
+// exit chain.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+namespace {
+
+std::vector<uint16_t> g_keys;
+bool g_exitRan = false;
+uint32_t g_ticksAfterDelay = 0;
+int g_retracesInHalfASecond = 0;
+
+void WaitRetrace() {
+  while (pc::PortRead8(0x3DA) & 8) {
+  }
+  while (!(pc::PortRead8(0x3DA) & 8)) {
+  }
+}
+
+void PushKey(SDL_Scancode code, bool down, uint16_t mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = code;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+void PushText(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+  SDL_PushEvent(&e);
+}
+
+void CollectKeys(size_t count) {
+  for (int frame = 0; frame < 200 && g_keys.size() < count; ++frame) {
+    WaitRetrace();
+    while (pc::BiosKeyWaiting()) g_keys.push_back(pc::BiosReadKey());
+  }
+}
+
+void WindowProgram() {
+  pc::SetExitProc([] { g_exitRan = true; });
+  // A letter comes as text; Up as a key; the keypad's own text is not taken twice; Ctrl+C.
+  PushKey(SDL_SCANCODE_A, true);
+  PushText("a");
+  PushKey(SDL_SCANCODE_A, false);
+  PushKey(SDL_SCANCODE_UP, true);
+  PushKey(SDL_SCANCODE_UP, false);
+  PushKey(SDL_SCANCODE_KP_8, true, KMOD_NUM);
+  PushText("8");
+  PushKey(SDL_SCANCODE_KP_8, false, KMOD_NUM);
+  PushKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+  PushKey(SDL_SCANCODE_C, true, KMOD_LCTRL);
+  PushKey(SDL_SCANCODE_C, false, KMOD_LCTRL);
+  PushKey(SDL_SCANCODE_LCTRL, false);
+  PushKey(SDL_SCANCODE_E, true);
+  PushText("\xC3\xA9");  // é from the host's layout
+  CollectKeys(5);
+  // About a second of wall-clock time runs the BIOS timer about 18 times.
+  const uint32_t before = pc::BiosTimeOfDay();
+  pc::DelayMs(1000);
+  g_ticksAfterDelay = pc::BiosTimeOfDay() - before;
+  // Retrace waits follow the display's 70 Hz, never faster.
+  const Uint64 start = SDL_GetTicks64();
+  while (SDL_GetTicks64() - start < 500) {
+    WaitRetrace();
+    ++g_retracesInHalfASecond;
+  }
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  for (;;) WaitRetrace();
+}
+
+TEST(Window, KeysTimeAndClosingTheWindow) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const char* argv[] = {"quillbox", "--sb-card", "none", "--gus-card", "none"};
+  EXPECT_EQ(platform::RunHost(5, const_cast<char**>(argv), WindowProgram), 0);
+  EXPECT_TRUE(g_exitRan);
+  EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x1E61, 0x48E0, 0x4838, 0x2E03, 0x0082}));
+  EXPECT_GE(g_ticksAfterDelay, 16u);
+  EXPECT_LE(g_ticksAfterDelay, 21u);
+  EXPECT_GE(g_retracesInHalfASecond, 10);  // a loaded host may lose some
+  EXPECT_LE(g_retracesInHalfASecond, 37);
+}
+
+}  // namespace
