@@ -30,6 +30,15 @@ inline platform::MachineConfig FixtureConfig(const std::filesystem::path& drive)
   return config;
 }
 
+// A fresh, empty folder for one test's drive C:.
+inline std::filesystem::path MakeDrive() {
+  static int serial = 0;
+  auto path = std::filesystem::temp_directory_path() /
+              ("qbx_gus_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+  std::filesystem::create_directories(path);
+  return path;
+}
+
 class GusFixture : public ::testing::Test {
  protected:
   GusFixture() : drive_(MakeDrive()), machine_(FixtureConfig(drive_)), scope_(machine_) {
@@ -39,13 +48,6 @@ class GusFixture : public ::testing::Test {
   }
   ~GusFixture() override { std::filesystem::remove_all(drive_); }
 
-  static std::filesystem::path MakeDrive() {
-    static int serial = 0;
-    auto path = std::filesystem::temp_directory_path() /
-                ("qbx_gus_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-    std::filesystem::create_directories(path);
-    return path;
-  }
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(drive_ / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),

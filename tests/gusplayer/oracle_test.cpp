@@ -1,0 +1,187 @@
+// A test song through the player and the emulated GF1, and through libopenmpt: the same rows in
+// the same order at the same times, the same notes, and pitches within the player's known
+// differences (its NTSC-clock frequency table rounded for a 30,870 Hz chip).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <libopenmpt/libopenmpt.hpp>
+#include <sstream>
+#include <vector>
+
+#include "gus_fixture.h"
+#include "gusplayer/gus_clock.h"
+#include "gusplayer/gus_loader.h"
+#include "gusplayer/gus_player.h"
+#include "gusplayer/gus_sequencer.h"
+#include "platform/audio_mixer.h"
+#include "platform/gf1.h"
+
+namespace gustest {
+namespace {
+
+struct RowStart {
+  int order;
+  int row;
+  double seconds;
+  int notes[4];  // note index started on this row per channel, or -1
+};
+
+ModSong TestSong() {
+  ModSong song;
+  song.samples[0] = {1000, 0, 48, 0, 1000, {}};
+  song.samples[1] = {500, 0, 40, 0, 0, {}};
+  song.length = 3;
+  song.order[0] = 0;
+  song.order[1] = 1;
+  song.order[2] = 2;
+  const int melody[] = {428, 381, 339, 320, 285, 254, 226, 214, 240, 269, 302, 360};
+  for (int p = 0; p < 3; ++p) {
+    for (int r = 0; r < 64; r += 2) song.Cell(p, r, 0, 1, melody[(r / 2 + p) % 12]);
+    for (int r = 1; r < 64; r += 4) song.Cell(p, r, 1, 2, melody[(r + 5 * p) % 12] * 2);
+    for (int r = 0; r < 64; r += 8) song.Cell(p, r, 2, 1, melody[(r / 8 + 3) % 12]);
+  }
+  song.Cell(0, 0, 3, 0, 0, 0xF, 0x05);   // speed 5
+  song.Cell(0, 20, 3, 0, 0, 0xF, 0x96);  // 150: 60 ticks a second
+  song.Cell(0, 40, 3, 0, 0, 0xD, 0x10);  // on to row 10 of the next pattern
+  song.Cell(1, 30, 3, 0, 0, 0xF, 0x7D);  // 125: 50 ticks a second
+  song.Cell(1, 50, 3, 0, 0, 0xF, 0x03);  // speed 3
+  song.Cell(1, 60, 3, 0, 0, 0xB, 0x02);  // on to position 2
+  song.Cell(2, 10, 3, 0, 0, 0xF, 0x06);
+  return song;
+}
+
+class OracleTest : public ::testing::Test {
+ protected:
+  std::vector<RowStart> PlayThroughThePlayer(const std::vector<uint8_t>& bytes) {
+    const auto drive = MakeDrive();
+    {
+      std::ofstream(drive / "SONG.MOD", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    }
+    auto config = FixtureConfig(drive);
+    config.gusModel = platform::GusModel::kGus;
+    config.gusPort = 0x240;
+    platform::Machine machine(config);
+    platform::MachineScope scope(machine);
+    GusBasePort = 0x240;
+    GusResetCard();
+    EXPECT_EQ(GusLoadModule("SONG.MOD"), 0);
+    GusStartPlaying();
+    auto* chip = machine.FindDevice<platform::Gf1>();
+    EXPECT_NE(chip, nullptr);
+    std::vector<RowStart> rows;
+    uint32_t offset = GusRowOffset;
+    double first = -1;
+    uint16_t wantFrequency[4] = {};
+    platform::Tick checkAt = platform::kNever;
+    int16_t sink[2048];
+    for (int step = 0; step < 4'000'000; ++step) {
+      machine.AdvanceBy(600);
+      if (step % 64 == 0) {
+        // Nobody listens: take the mixed output so it does not pile up.
+        while (machine.audio().Pull(sink, std::size(sink) / 2) > 0) {
+        }
+      }
+      if (machine.Now() >= checkAt && chip) {
+        // The update pass has given the chip the frequencies of the row's notes.
+        for (int c = 0; c < 4; ++c)
+          if (wantFrequency[c]) {
+            EXPECT_EQ(chip->voice(c).frequency, wantFrequency[c]) << c;
+          }
+        checkAt = platform::kNever;
+      }
+      if (GusRowOffset == offset) continue;
+      offset = GusRowOffset;
+      const uint32_t last = offset - 16;
+      RowStart r{GusSongPosition - 1, static_cast<int>(last % 1024 / 16), 0, {-1, -1, -1, -1}};
+      const double now = platform::SecondsFromTicks(machine.Now());
+      if (first < 0) first = now;
+      r.seconds = now - first;
+      for (int c = 0; c < 4; ++c) {
+        wantFrequency[c] = 0;
+        if (GusChannels[c].state != kGusStartNote) continue;
+        r.notes[c] = GusNoteFor(GusChannels[c].period);
+        wantFrequency[c] = GusChannels[c].frequency;
+      }
+      checkAt = machine.Now() + platform::TicksFromSeconds(0.008);
+      if (!rows.empty() && r.order < rows.back().order) break;  // the song starts over
+      rows.push_back(r);
+    }
+    GusStopPlaying();
+    std::filesystem::remove_all(drive);
+    return rows;
+  }
+
+  std::vector<RowStart> PlayThroughOpenMpt(const std::vector<uint8_t>& bytes) {
+    std::ostringstream log;
+    openmpt::module mod(bytes, log);
+    std::vector<RowStart> rows;
+    constexpr int kRate = 48000;
+    std::vector<int16_t> buffer(48);
+    int order = -1, row = -1;
+    for (int chunk = 0; chunk < 200000; ++chunk) {
+      const double before = mod.get_position_seconds();
+      if (mod.get_current_order() != order || mod.get_current_row() != row) {
+        order = mod.get_current_order();
+        row = mod.get_current_row();
+        if (!rows.empty() && order < rows.back().order) break;  // the song starts over
+        RowStart r{order, row, before, {-1, -1, -1, -1}};
+        const int pattern = mod.get_order_pattern(order);
+        for (int c = 0; c < 4; ++c) {
+          const int note =
+              mod.get_pattern_row_channel_command(pattern, row, c, openmpt::module::command_note);
+          if (note != 0) r.notes[c] = note;
+        }
+        rows.push_back(r);
+      }
+      if (mod.read(kRate, buffer.size(), buffer.data()) == 0) break;
+    }
+    return rows;
+  }
+};
+
+TEST_F(OracleTest, SameRowsAtTheSameTimesWithTheSameNotes) {
+  const auto bytes = TestSong().Bytes();
+  const auto ours = PlayThroughThePlayer(bytes);
+  const auto theirs = PlayThroughOpenMpt(bytes);
+  ASSERT_GT(ours.size(), 100u);
+  ASSERT_EQ(ours.size(), theirs.size());
+  // The chip's clock runs 0.015% fast and openmpt's row changes are seen per 1 ms read.
+  int noteOffset = 0;
+  int notes = 0;
+  double worst = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const RowStart& a = ours[i];
+    const RowStart& b = theirs[i];
+    ASSERT_EQ(a.order, b.order) << i;
+    ASSERT_EQ(a.row, b.row) << i;
+    EXPECT_NEAR(a.seconds, b.seconds, 0.0015 + 0.0002 * b.seconds) << a.order << ":" << a.row;
+    worst = std::max(worst, std::abs(a.seconds - b.seconds));
+    for (int c = 0; c < 4; ++c) {
+      ASSERT_EQ(a.notes[c] >= 0, b.notes[c] >= 0) << a.order << ":" << a.row << " ch " << c;
+      if (a.notes[c] < 0) continue;
+      if (notes++ == 0) noteOffset = b.notes[c] - a.notes[c];
+      EXPECT_EQ(b.notes[c] - a.notes[c], noteOffset) << a.order << ":" << a.row << " ch " << c;
+    }
+  }
+  EXPECT_GT(notes, 100);
+  // openmpt counts C-0 as 1: period 856, our note 0, is its C-4. (Periods below 113 would differ:
+  // the player's three octaves end there, so the song stays inside them.)
+  EXPECT_EQ(noteOffset, 49);
+  RecordProperty("worst_time_difference_ms", std::to_string(worst * 1000));
+}
+
+TEST(OraclePitch, FrequencyValuesStayWithinOnePercentOfTheAmigaRate) {
+  GusFillFrequencyTable();
+  // The GF1 steps value / 1024 samples per output sample at 617,400 / 20 Hz.
+  const double outputRate = 617400.0 / 20;
+  for (int p = 113; p <= 907; ++p) {
+    const double chip = GusFrequencyTable[p] * outputRate / 1024;
+    const double amiga = 3579545.0 / p;
+    EXPECT_NEAR(chip / amiga, 1.0, 0.01) << p;
+  }
+}
+
+}  // namespace
+}  // namespace gustest
