@@ -32,7 +32,7 @@ std::vector<uint8_t> LeftBytes(const sbtest::CapturedAudio& audio) {
   return out;
 }
 
-TEST(SbPlayback, BlockAtTc211EndsAfter54MsOnTheCardsLine) {
+TEST(SbCardPlayback, BlockAtTc211EndsAfter54MsOnTheCardsLine) {
   for (SbModel model : {SbModel::kSb2, SbModel::kSbPro, SbModel::kSb16}) {
     Rig rig(model);
     ASSERT_TRUE(rig.Reset());
@@ -49,7 +49,7 @@ TEST(SbPlayback, BlockAtTc211EndsAfter54MsOnTheCardsLine) {
   }
 }
 
-TEST(SbPlayback, RaisesTheLineItWasGiven) {
+TEST(SbCardPlayback, RaisesTheLineItWasGiven) {
   for (uint8_t line : {2, 3, 5, 7}) {
     Rig rig(SbModel::kSbPro, "", line);
     ASSERT_TRUE(rig.Reset());
@@ -60,7 +60,7 @@ TEST(SbPlayback, RaisesTheLineItWasGiven) {
   }
 }
 
-TEST(SbPlayback, HighSpeedTransferUsesTheBlockLength) {
+TEST(SbCardPlayback, HighSpeedTransferUsesTheBlockLength) {
   Rig rig(SbModel::kSb2);
   ASSERT_TRUE(rig.Reset());
   rig.ProgramDma(0x10000, 2000);
@@ -72,7 +72,7 @@ TEST(SbPlayback, HighSpeedTransferUsesTheBlockLength) {
   EXPECT_FALSE(rig.card.playing());
 }
 
-TEST(SbPlayback, InterruptLineStaysUpUntilStatusIsRead) {
+TEST(SbCardPlayback, InterruptLineStaysUpUntilStatusIsRead) {
   Rig rig(SbModel::kSb16);
   ASSERT_TRUE(rig.Reset());
   rig.ProgramDma(0x20000, 100, true);
@@ -87,7 +87,7 @@ TEST(SbPlayback, InterruptLineStaysUpUntilStatusIsRead) {
 
 // The player's own scheme on the 16: C6h once, then at every block end the controller is set to
 // the other buffer and 45h keeps the DSP going.
-TEST(SbPlayback, AutoInitWith45hPlaysBlocksBackToBack) {
+TEST(SbCardPlayback, AutoInitWith45hPlaysBlocksBackToBack) {
   const std::string path = TempPath("sb_chain");
   constexpr uint32_t kA = 0x30000, kB = 0x32000, kLength = 2772;
   std::vector<uint8_t> expected;
@@ -131,7 +131,7 @@ TEST(SbPlayback, AutoInitWith45hPlaysBlocksBackToBack) {
   std::remove(path.c_str());
 }
 
-TEST(SbPlayback, RawRecordingHoldsExactlyTheBytesInMemory) {
+TEST(SbCardPlayback, RawRecordingHoldsExactlyTheBytesInMemory) {
   const std::string path = TempPath("sb_raw");
   std::vector<uint8_t> bytes(3000);
   {
@@ -152,7 +152,7 @@ TEST(SbPlayback, RawRecordingHoldsExactlyTheBytesInMemory) {
   std::remove(path.c_str());
 }
 
-TEST(SbPlayback, RawRecordingStartsAfreshWhenTheFormatChanges) {
+TEST(SbCardPlayback, RawRecordingStartsAfreshWhenTheFormatChanges) {
   const std::string path = TempPath("sb_formats");
   {
     Rig rig(SbModel::kSbPro, path);
@@ -178,7 +178,7 @@ TEST(SbPlayback, RawRecordingStartsAfreshWhenTheFormatChanges) {
   std::remove(path.c_str());
 }
 
-TEST(SbPlayback, UnwritableRecordingLeavesTheCardPlaying) {
+TEST(SbCardPlayback, UnwritableRecordingLeavesTheCardPlaying) {
   Rig rig(SbModel::kSb16, "/nonexistent-folder/x/sb.wav");
   ASSERT_TRUE(rig.Reset());
   rig.ProgramDma(0x1000, 100);
@@ -187,7 +187,7 @@ TEST(SbPlayback, UnwritableRecordingLeavesTheCardPlaying) {
   EXPECT_EQ(rig.irqs.size(), 1u);
 }
 
-TEST(SbPlayback, ByteTheControllerCannotGiveHoldsTheLastValue) {
+TEST(SbCardPlayback, ByteTheControllerCannotGiveHoldsTheLastValue) {
   Rig rig(SbModel::kSb16);
   for (uint8_t reg : {0x30, 0x31, 0x32, 0x33}) rig.Mixer(reg, 0xF8);
   Fill(rig.memory() + 0x5000, 100, 3);
@@ -202,7 +202,7 @@ TEST(SbPlayback, ByteTheControllerCannotGiveHoldsTheLastValue) {
   for (size_t i = 100; i < 200; ++i) ASSERT_EQ(heard[i], rig.memory()[0x5000 + 99]) << i;
 }
 
-TEST(SbPlayback, ControllerChangesTakeEffectFromTheirMoment) {
+TEST(SbCardPlayback, ControllerChangesTakeEffectFromTheirMoment) {
   Rig rig(SbModel::kSb2);
   rig.Mixer(0x22, 0xFF);
   Fill(rig.memory() + 0x3000, 1000, 5);
@@ -227,7 +227,7 @@ struct StereoCase {
   double blockMs;  // 400 bytes
 };
 
-TEST(SbPlayback, StereoFramesOfEachModel) {
+TEST(SbCardPlayback, StereoFramesOfEachModel) {
   const StereoCase cases[] = {
       // The Pro: mixer 0Eh bit 1, left and right bytes at the byte rate.
       {SbModel::kSbPro, 234, {0x48, 0x8F, 0x01, 0x91}, 1e6 / 22 / 2, 400 * 0.022},
@@ -261,7 +261,7 @@ TEST(SbPlayback, StereoFramesOfEachModel) {
   }
 }
 
-TEST(SbPlayback, SpeakerOffSilencesTheOlderCards) {
+TEST(SbCardPlayback, SpeakerOffSilencesTheOlderCards) {
   struct Case {
     SbModel model;
     bool audibleWithSpeakerOff;
@@ -280,7 +280,7 @@ TEST(SbPlayback, SpeakerOffSilencesTheOlderCards) {
   }
 }
 
-TEST(SbPlayback, MixerVolumesScaleTheOutput) {
+TEST(SbCardPlayback, MixerVolumesScaleTheOutput) {
   struct Case {
     SbModel model;
     std::vector<std::pair<uint8_t, uint8_t>> regs;
@@ -310,7 +310,7 @@ TEST(SbPlayback, MixerVolumesScaleTheOutput) {
   }
 }
 
-TEST(SbPlayback, OutputIsContinuousInMachineTime) {
+TEST(SbCardPlayback, OutputIsContinuousInMachineTime) {
   Rig rig(SbModel::kSb16);
   ASSERT_TRUE(rig.Reset());
   rig.Dsp({0x40, 156});
@@ -319,7 +319,7 @@ TEST(SbPlayback, OutputIsContinuousInMachineTime) {
   EXPECT_NEAR(rig.audio.frames.size() / 2.0, 10000, 2) << "idle time is pushed as held frames";
 }
 
-TEST(SbPlayback, HaltAndResetStopTheTransfer) {
+TEST(SbCardPlayback, HaltAndResetStopTheTransfer) {
   Rig rig(SbModel::kSb16);
   ASSERT_TRUE(rig.Reset());
   rig.ProgramDma(0x9000, 1000, true);
