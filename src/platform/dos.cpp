@@ -9,9 +9,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 #include "platform/dos_names.h"
+#include "platform/machine.h"
 
 extern char** environ;
 
@@ -292,9 +294,17 @@ int RunAndWait(const std::string& hostProgram, const std::vector<std::string>& a
     ::execv(hostProgram.c_str(), argv.data());
     ::_exit(127);
   }
+  // The machine goes on while the program runs: the music plays, the window stays live.
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  for (;;) {
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return -1;
+    struct timespec pause {
+      0, 1000000
+    };
+    ::nanosleep(&pause, nullptr);
+    if (HasCurrentMachine()) pc::DelayMs(1);
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
