@@ -53,6 +53,7 @@ Machine::Machine(MachineConfig config) : state_(std::make_unique<State>(std::mov
   MapPorts(0x3DA, 0x3DA, s.video);
   s.keyboard = AddDevice(std::make_unique<Keyboard>());
   MapPorts(0x60, 0x60, s.keyboard);
+  MapPorts(0x64, 0x64, s.keyboard);
   s.vectors[0x08] = BiosTimerInterrupt;
   s.random.seed(s.config.seed.value_or(0));
   if (!s.config.ioLog.empty()) s.ioLog = std::fopen(s.config.ioLog.c_str(), "w");

@@ -119,6 +119,13 @@ void Video::ConsoleWrite(std::string_view text) {
   }
 }
 
+void Video::ShowTextScreen(const std::array<uint16_t, kTextColumns * kTextRows>& cells,
+                           int cursorCol, int cursorRow) {
+  text_ = cells;
+  cursorCol_ = std::clamp(cursorCol, 0, kTextColumns - 1);
+  cursorRow_ = std::clamp(cursorRow, 0, kTextRows - 1);
+}
+
 void Video::ConsoleClear() {
   text_.fill(kBlankCell);
   cursorCol_ = 0;

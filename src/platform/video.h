@@ -48,6 +48,9 @@ class Video : public Device {
   // ---- Console (teletype output on the text screen) ----
   void ConsoleWrite(std::string_view text);
   void ConsoleClear();
+  // Puts a whole text screen up at once (a terminal's cells) with its cursor.
+  void ShowTextScreen(const std::array<uint16_t, kTextColumns * kTextRows>& cells, int cursorCol,
+                      int cursorRow);
 
   // ---- State ----
   VideoMode mode() const { return mode_; }

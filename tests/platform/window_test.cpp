@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ std::vector<uint16_t> g_keys;
 bool g_exitRan = false;
 uint32_t g_ticksAfterDelay = 0;
 int g_retracesInHalfASecond = 0;
+int g_echoCode = -2, g_falseCode = -2;
+std::string g_echoRow;
 
 void WaitRetrace() {
   while (pc::PortRead8(0x3DA) & 8) {
@@ -76,6 +80,12 @@ void WindowProgram() {
     WaitRetrace();
     ++g_retracesInHalfASecond;
   }
+  // A program of the DOS shell runs on a terminal shown as the text screen.
+  pc::BiosSetTextMode();
+  g_echoCode = pc::DosExec("/bin/echo", "hello from the shell");
+  for (int col = 0; col < 20; ++col)
+    g_echoRow.push_back(static_cast<char>(platform::CurrentMachine().video().textCell(col, 0)));
+  g_falseCode = pc::DosExec("/bin/false", " ");
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
@@ -91,6 +101,9 @@ TEST(Window, KeysTimeAndClosingTheWindow) {
   EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x1E61, 0x48E0, 0x4838, 0x2E03, 0x0082}));
   EXPECT_GE(g_ticksAfterDelay, 16u);
   EXPECT_LE(g_ticksAfterDelay, 21u);
+  EXPECT_EQ(g_echoCode, 0);
+  EXPECT_EQ(g_echoRow, "hello from the shell");
+  EXPECT_EQ(g_falseCode, 1);
   EXPECT_GE(g_retracesInHalfASecond, 10);  // a loaded host may lose some
   EXPECT_LE(g_retracesInHalfASecond, 37);
 }

@@ -26,6 +26,8 @@
 #include "platform/frame_renderer.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
+#include "platform/pty_terminal.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/video.h"
 
@@ -279,6 +281,26 @@ void TimerThread(ClockDriver* d) {
   }
 }
 
+// A program started by the DOS shell runs on a pseudo-terminal shown as the text screen; the
+// window's keys go to it. The machine (and the music) runs on meanwhile.
+int RunOnTerminal(const std::string& program, const std::vector<std::string>& args) {
+  Machine& machine = CurrentMachine();
+  PtyTerminal terminal;
+  if (!terminal.Start(program, args, machine.config().driveC)) return -1;
+  auto show = [&] {
+    std::lock_guard guard(machine.lock());
+    machine.video().ShowTextScreen(terminal.Cells(), terminal.cursorColumn(), terminal.cursorRow());
+  };
+  while (terminal.Pump()) {
+    show();
+    // An empty key poll services the window (and throws if it was closed).
+    while (pc::BiosKeyWaiting()) terminal.SendKey(pc::BiosReadKey());
+    pc::DelayMs(2);
+  }
+  show();
+  return terminal.exitCode();
+}
+
 // The BIOS time of day at start: the host's local time since midnight.
 uint32_t TimeOfDayNow() {
   const std::time_t now = std::time(nullptr);
@@ -345,6 +367,7 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     WindowBackend* backend = owned.get();
     machine.SetBackend(std::move(owned));
     machine.timeOfDay() = TimeOfDayNow();
+    machine.dos().SetExecRunner(RunOnTerminal);
     MachineScope scope(machine);
     driver.machine = &machine;
     driver.backend = backend;
