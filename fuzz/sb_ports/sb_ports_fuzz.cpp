@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wiring.dma = &dma;
   wiring.audio = [&input] { return &input; };
   platform::SoundBlaster card(model, 0x220, 5, std::move(wiring));
+  dma.SetCatchUp([&] { card.AdvanceTo(now); });
   for (size_t i = 1; i + 2 < size; i += 3) {
     const uint8_t op = data[i], value = data[i + 2];
     const uint16_t cardPort = static_cast<uint16_t>(0x220 + (data[i + 1] & 0x0F));
