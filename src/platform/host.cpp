@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/dos.h"
 #include "platform/headless/headless_backend.h"
@@ -66,6 +67,10 @@ int RunHeadless(const MachineConfig& config, ProgramMain program) {
     } catch (const ScriptFailure& e) {
       std::fprintf(stderr, "quillbox: %s: %s\n", config.keysFile.c_str(), e.what());
       code = 2;
+      cutOff = true;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "quillbox: internal error: %s\n", e.what());
+      code = 1;
       cutOff = true;
     }
   };

@@ -59,7 +59,9 @@ const char* OptionsHelp() {
          "  --max-frames N         end the run after N frames (exit code 3)\n"
          "  --io-log FILE          log every port access\n"
          "  --io-log-ports LO-HI,...  only these ports (hexadecimal)\n"
-         "  --audio-out FILE.wav   the mixed output, 44100 Hz 16-bit stereo\n";
+         "  --audio-out FILE.wav   the mixed output, 44100 Hz 16-bit stereo\n"
+         "A headless run whose script is used up goes on until the program ends by itself;\n"
+         "give --max-frames to bound it.\n";
 }
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -378,17 +379,20 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     else
       timer = std::thread(TimerThread, &driver);
 
-    try {
-      program();
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
+    auto runGuarded = [&code](auto&& body) {
+      try {
+        body();
+      } catch (const ProgramExit& e) {
+        code = e.code;
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillbox: internal error: %s\n", e.what());
+        code = 1;
+      }
+    };
+    runGuarded([&] { program(); });
     backend->SetEnding();
-    try {
-      machine.dos().RunExitChain();
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
+    // The exit chain runs at every end, as DOS runs it.
+    runGuarded([&] { machine.dos().RunExitChain(); });
     machine.FlushConsole();
     driver.running = false;
     if (audio) SDL_CloseAudioDevice(audio);
