@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ac_coupling.h"
 #include "platform/audio_mixer.h"
 #include "platform/dma8237.h"
 #include "platform/gf1.h"
@@ -27,7 +28,8 @@ void InstallDmaAndSoundBlaster(Machine& machine) {
   wiring.dma = dma;
   wiring.dmaChannel = 1;
   AudioInput* input = machine.audio().AddInput("sb");
-  wiring.audio = [input] { return input; };
+  auto coupled = std::make_shared<AcCoupledInput>(input);
+  wiring.audio = [coupled] { return coupled.get(); };
   wiring.rawOutPath = config.sbOut;
   auto* card = machine.AddDevice(std::make_unique<SoundBlaster>(config.sbModel, config.sbPort,
                                                                 config.sbIrq, std::move(wiring)));
