@@ -9,7 +9,7 @@
 
 // Amiga periods by finetune row (0-7 for +0 to +7, 8-15 for -8 to -1) and note, lowest note first.
 // clang-format off
-const uint16_t GusPeriodTable[kGusFinetuneRows][kGusNotes] = {
+extern constexpr uint16_t GusPeriodTable[kGusFinetuneRows][kGusNotes] = {
     // finetune +0
     {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113},
     // finetune +1
