@@ -1,0 +1,87 @@
+// qbx-song: builds Quillbox's song module from its text source.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "assets/song/mod_writer.h"
+#include "assets/song/song_parser.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  qbx-song build SRC OUT   read the song source SRC and write the module OUT\n"
+    "  qbx-song --help          show this text and the source format\n"
+    "\n"
+    "OUT is a 4-channel \"M.K.\" module. Its samples are synthesised from the source's\n"
+    "instrument lines; the same source always gives the same bytes. On any mistake in SRC the\n"
+    "tool names the line, writes nothing and exits with status 1; a wrong command line exits\n"
+    "with status 2.\n"
+    "\n"
+    "Source format (one statement a line, # starts a comment):\n"
+    "  title \"TEXT\"                          up to 20 characters\n"
+    "  instrument N \"NAME\" KIND KEY=VALUE...  N 1-31, NAME up to 22 characters\n"
+    "      KIND tone:  amp cycle loop chord harmonics chorus vibrato attack decay sustain\n"
+    "                  length volume (loop=0 plays once and fades out over length)\n"
+    "      KIND kick:  amp from to decay length volume\n"
+    "      KIND noise: amp lowpass highpass attack decay length seed volume\n"
+    "      times in seconds at the C-2 playback rate; cycle = bytes per cycle of the root\n"
+    "  pattern N                             N 0-63; the rows below belong to it\n"
+    "  RR | C-2 01 F08 | --- .. ... | ...    row 0-63, four cells: note, sample, effect\n"
+    "  order P P P ...                       the patterns in playing order\n"
+    "Effects: 1xx 2xx 9xx Bxx Cxx(<=40h) D00 ECx Fxx(not F00); a note needs its sample.\n";
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Writes next to the target and renames, so a failed run never leaves half a module behind.
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path temporary = path.string() + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      throw std::runtime_error("cannot write " + path.string());
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (command != "build" || argc != 4) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  try {
+    const auto song = qbx::song::ParseSong(ReadText(argv[2]));
+    WriteFile(argv[3], qbx::song::BuildModule(song));
+  } catch (const std::exception& error) {
+    std::cerr << "qbx-song: " << argv[2] << ": " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,18 @@
+// Writes a song as a 4-channel "M.K." module: title, 31 sample headers, song length, order list,
+// tag, the patterns and the sample data, every number big-endian.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "assets/song/song.h"
+
+namespace qbx::song {
+
+// The module's bytes. `samples[s]` is sample number s + 1; missing samples are empty.
+std::vector<uint8_t> EncodeMod(const SongSource& song, const std::vector<Sample>& samples);
+
+// Synthesises every instrument of the song and encodes the module.
+std::vector<uint8_t> BuildModule(const SongSource& song);
+
+}  // namespace qbx::song

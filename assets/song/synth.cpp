@@ -1,0 +1,224 @@
+#include "assets/song/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qbx::song {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// One sinusoid of a tone: frequency in cycles per byte, level, phase and vibrato swing.
+struct Partial {
+  double frequency;
+  double level;
+  double phase;
+};
+
+double RaisedCosine(double u) {
+  return 0.5 - 0.5 * std::cos(std::numbers::pi * std::clamp(u, 0.0, 1.0));
+}
+
+uint32_t Even(double bytes) {
+  return static_cast<uint32_t>(std::max(2.0, std::ceil(bytes / 2) * 2));
+}
+
+int8_t Quantise(double v) {
+  return static_cast<int8_t>(std::clamp(std::lround(v), -127L, 127L));
+}
+
+// Scales `signal` so its largest magnitude is `amp` and turns it into bytes.
+std::vector<int8_t> ToBytes(const std::vector<double>& signal, double amp) {
+  double peak = 0;
+  for (double v : signal) peak = std::max(peak, std::abs(v));
+  std::vector<int8_t> bytes(signal.size());
+  const double scale = peak > 0 ? amp / peak : 0;
+  for (size_t i = 0; i < signal.size(); ++i) bytes[i] = Quantise(signal[i] * scale);
+  return bytes;
+}
+
+// Closes a sound that plays once: the last tenth fades to nothing, then a silent loop follows.
+void EndInSilence(std::vector<double>& body, Sample& sample, double amp) {
+  const size_t fade = std::max<size_t>(2, body.size() / 10);
+  for (size_t i = 0; i < fade; ++i) {
+    body[body.size() - 1 - i] *= RaisedCosine(static_cast<double>(i) / static_cast<double>(fade));
+  }
+  sample.data = ToBytes(body, amp);
+  sample.loop_start = static_cast<uint32_t>(sample.data.size());
+  sample.loop_length = kSilentLoop;
+  sample.data.resize(sample.data.size() + kSilentLoop + kLoopTail, 0);
+}
+
+std::vector<Partial> TonePartials(const InstrumentSpec& spec, uint32_t loop_bytes) {
+  std::vector<Partial> partials;
+  const double nyquist = 0.5;
+  for (size_t v = 0; v < spec.chord.size(); ++v) {
+    double cycles_per_loop = 0;
+    double voice_frequency = 0;
+    if (loop_bytes > 0) {
+      const long whole = static_cast<long>(spec.loop) * spec.chord[v];
+      if (whole % spec.chord[0] != 0) {
+        throw SongError(spec.line, "chord voice " + std::to_string(spec.chord[v]) +
+                                       " does not fit the loop a whole number of times");
+      }
+      cycles_per_loop = static_cast<double>(whole / spec.chord[0]);
+      voice_frequency = cycles_per_loop / loop_bytes;
+    } else {
+      voice_frequency = static_cast<double>(spec.chord[v]) / spec.chord[0] / spec.cycle;
+    }
+    for (size_t h = 0; h < spec.harmonics.size(); ++h) {
+      const double harmonic = static_cast<double>(h + 1);
+      if (spec.harmonics[h] <= 0 || voice_frequency * harmonic >= nyquist * 0.9) continue;
+      // Fixed, spread phases keep the summed voices from lining up into one tall peak.
+      const double phase = 0.37 * static_cast<double>(v * 7 + h * 3);
+      partials.push_back({voice_frequency * harmonic, spec.harmonics[h], phase});
+      if (spec.chorus > 0) {
+        const double sharper = loop_bytes > 0 ? (cycles_per_loop + 1) / loop_bytes
+                                              : voice_frequency * (1.0 + 1.0 / 128);
+        partials.push_back({sharper * harmonic, spec.harmonics[h] * spec.chorus, phase + 1.1});
+      }
+    }
+  }
+  if (partials.empty()) throw SongError(spec.line, "the tone has no audible partial");
+  return partials;
+}
+
+// The tone's oscillator at byte i, vibrato swinging with the given share of its full depth.
+double Oscillator(const std::vector<Partial>& partials, double i, double vibrato_rate,
+                  double vibrato_swing) {
+  double sum = 0;
+  for (const auto& p : partials) {
+    double angle = kTwoPi * p.frequency * i + p.phase;
+    if (vibrato_rate > 0)
+      angle += p.frequency * vibrato_swing / vibrato_rate * std::sin(kTwoPi * vibrato_rate * i);
+    sum += p.level * std::sin(angle);
+  }
+  return sum;
+}
+
+Sample LoopedTone(const InstrumentSpec& spec, Sample sample) {
+  const uint32_t loop_bytes = static_cast<uint32_t>(spec.cycle) * static_cast<uint32_t>(spec.loop);
+  const auto partials = TonePartials(spec, loop_bytes);
+  const double attack = spec.attack * kC2Rate;
+  const double settle = attack + spec.decay * kC2Rate;
+  const double vibrato_rate =
+      spec.vibrato_cycles > 0 ? static_cast<double>(spec.vibrato_cycles) / loop_bytes : 0;
+  // Frequency swing as a share of the frequency: cents to a ratio.
+  const double full_swing = std::pow(2.0, spec.vibrato_cents / 1200.0) - 1.0;
+  auto envelope = [&](double i) {
+    if (i < attack) return RaisedCosine(i / attack);
+    if (i < settle)
+      return spec.sustain +
+             (1 - spec.sustain) * (1 - RaisedCosine((i - attack) / (settle - attack)));
+    return spec.sustain;
+  };
+  auto value = [&](double i) {
+    const double swing = full_swing * (settle > 0 ? std::min(1.0, i / settle) : 1.0);
+    return envelope(i) * Oscillator(partials, i, vibrato_rate, swing);
+  };
+  // The loop starts at the first rising zero crossing once the envelope holds still.
+  uint32_t start = Even(settle);
+  uint32_t best = start;
+  double best_level = 1e9;
+  for (uint32_t i = start; i < start + loop_bytes; i += 2) {
+    const double here = Oscillator(partials, i, vibrato_rate, full_swing);
+    const double before = Oscillator(partials, i - 1.0, vibrato_rate, full_swing);
+    if (before < 0 && here >= 0 && std::abs(here) < best_level) {
+      best = i;
+      best_level = std::abs(here);
+    }
+  }
+  start = best;
+  const uint32_t total = start + loop_bytes + kLoopTail;
+  if (total > kMaxSampleBytes) {
+    throw SongError(spec.line,
+                    "the sample would be " + std::to_string(total) + " bytes, more than 64 KB");
+  }
+  std::vector<double> signal(start + loop_bytes);
+  for (uint32_t i = 0; i < signal.size(); ++i) signal[i] = value(i);
+  sample.data = ToBytes(signal, spec.amp);
+  for (uint32_t j = 0; j < kLoopTail; ++j) sample.data.push_back(sample.data[start + j]);
+  sample.loop_start = start;
+  sample.loop_length = loop_bytes;
+  return sample;
+}
+
+Sample ToneOnce(const InstrumentSpec& spec, Sample sample) {
+  const auto partials = TonePartials(spec, 0);
+  const uint32_t n = Even(spec.length * kC2Rate);
+  const double attack = spec.attack * kC2Rate;
+  const double decay = std::max(1.0, spec.decay * kC2Rate);
+  std::vector<double> body(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const double env = i < attack ? RaisedCosine(i / attack) : std::exp(-(i - attack) / decay);
+    body[i] = env * Oscillator(partials, i, 0, 0);
+  }
+  EndInSilence(body, sample, spec.amp);
+  return sample;
+}
+
+Sample Kick(const InstrumentSpec& spec, Sample sample) {
+  const uint32_t n = Even(spec.length * kC2Rate);
+  const double attack = std::max(1.0, 0.002 * kC2Rate);
+  const double decay = std::max(1.0, spec.decay * kC2Rate);
+  const double sweep = 0.03 * kC2Rate;
+  std::vector<double> body(n);
+  double phase = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const double hz = spec.sweep_to + (spec.sweep_from - spec.sweep_to) * std::exp(-i / sweep);
+    const double env = std::min(1.0, i / attack) * std::exp(-i / decay);
+    body[i] = env * std::sin(kTwoPi * phase);
+    phase += hz / kC2Rate;
+  }
+  EndInSilence(body, sample, spec.amp);
+  return sample;
+}
+
+Sample Noise(const InstrumentSpec& spec, Sample sample) {
+  const uint32_t n = Even(spec.length * kC2Rate);
+  const double attack = std::max(1.0, spec.attack * kC2Rate);
+  const double decay = std::max(1.0, spec.decay * kC2Rate);
+  uint32_t state = spec.seed;
+  double smooth = 0, previous_in = 0, high = 0;
+  std::vector<double> body(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    const double white = static_cast<double>(state) / 2147483648.0 - 1.0;
+    smooth += spec.lowpass * (white - smooth);
+    high = spec.highpass > 0 ? spec.highpass * (high + smooth - previous_in) : smooth;
+    previous_in = smooth;
+    const double env = std::min(1.0, i / attack) * std::exp(-i / decay);
+    body[i] = env * high;
+  }
+  EndInSilence(body, sample, spec.amp);
+  return sample;
+}
+
+}  // namespace
+
+Sample Synthesise(const InstrumentSpec& spec) {
+  Sample sample;
+  sample.name = spec.name;
+  sample.volume = static_cast<uint8_t>(spec.volume);
+  switch (spec.voice) {
+    case Voice::kTone:
+      sample = spec.loop > 0 ? LoopedTone(spec, sample) : ToneOnce(spec, sample);
+      break;
+    case Voice::kKick:
+      sample = Kick(spec, sample);
+      break;
+    case Voice::kNoise:
+      sample = Noise(spec, sample);
+      break;
+  }
+  if (sample.data.size() > kMaxSampleBytes) {
+    throw SongError(spec.line, "the sample would be " + std::to_string(sample.data.size()) +
+                                   " bytes, more than 64 KB");
+  }
+  return sample;
+}
+
+}  // namespace qbx::song
