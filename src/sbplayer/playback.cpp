@@ -205,7 +205,10 @@ void PlayerTick() {
 
 void SbExitHandler() {
   pc::SetExitProc(PreviousExitProc);
+  // A program that ends while the song plays must not leave the timer pointing at the player.
+  if (TimerInstalled) SbStopPlaying();
   if (!ExitCleanup) return;
-  if (!ModuleReleased && ModuleHeld) SbFreeModule();
+  // Freeing is safe to repeat, so a song loaded after an earlier release is given back too.
+  if (ModuleHeld) SbFreeModule();
   ReleaseIrq();
 }

@@ -77,9 +77,14 @@ const Model kModels[] = {
      "De gevonden kaart is een Soundblaster 16 ASP of compatibel"},
 };
 
-TEST(SbCard, DetectionAndReportForEachModel) {
-  for (const Model& m : kModels) {
-    SCOPED_TRACE(m.name);
+// One model per test case: the player's state lives for the whole process, as on the PC.
+class SbEachModel : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Models, SbEachModel, ::testing::Values(0, 1, 2),
+                         [](const auto& param) { return std::string(kModels[param.param].name); });
+
+TEST_P(SbEachModel, DetectionAndReport) {
+  {
+    const Model& m = kModels[GetParam()];
     sbtest::MachineRig rig(m.model);
     SbStartUp();
     ASSERT_TRUE(SbDetect());
@@ -141,41 +146,45 @@ TEST(SbCard, NoCardIsFoundQuicklyAndNothingIsInstalled) {
   EXPECT_LT(platform::SecondsFromTicks(rig.machine->Now()), 0.2);
 }
 
-TEST(SbCard, BlockBytesOfEachModel) {
-  struct Case {
-    SbModel model;
-    const char* name;
-    bool stereo;
-    std::vector<uint8_t> first, same, other;
-  };
-  const std::vector<Case> cases = {
-      {SbModel::kSb2,
-       "sb2",
-       false,
-       {0x40, 0xD3, 0x14, 0xD3, 0x0A},
-       {0x40, 0xD3, 0x14, 0xD3, 0x0A},
-       {0x40, 0xD3, 0x14, 0x53, 0x05}},
-      {SbModel::kSbPro,
-       "sbpro stereo",
-       true,
-       {0x40, 0xD3, 0x40, 0xEA, 0x48, 0xA7, 0x15, 0x91},
-       {0x40, 0xD3, 0x40, 0xEA, 0x48, 0xA7, 0x15, 0x91},
-       {0x40, 0xD3, 0x40, 0xEA, 0x48, 0xA7, 0x0A, 0x91}},
-      {SbModel::kSb16,
-       "sb16 mono",
-       false,
-       {0x40, 0xD3, 0xC6, 0x00, 0xD3, 0x0A},
-       {0x40, 0xD3, 0x45},
-       {0x40, 0xD3, 0xC6, 0x00, 0x53, 0x05}},
-      {SbModel::kSb16,
-       "sb16 stereo",
-       true,
-       {0x40, 0xD3, 0xC6, 0x20, 0xA7, 0x15},
-       {0x40, 0xD3, 0x45},
-       {0x40, 0xD3, 0xC6, 0x20, 0xA7, 0x0A}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+struct BlockCase {
+  SbModel model;
+  const char* name;
+  bool stereo;
+  std::vector<uint8_t> first, same, other;
+};
+const std::vector<BlockCase> kBlockCases = {
+    {SbModel::kSb2,
+     "sb2",
+     false,
+     {0x40, 0xD3, 0x14, 0xD3, 0x0A},
+     {0x40, 0xD3, 0x14, 0xD3, 0x0A},
+     {0x40, 0xD3, 0x14, 0x53, 0x05}},
+    {SbModel::kSbPro,
+     "sbpro stereo",
+     true,
+     {0x40, 0xD3, 0x40, 0xEA, 0x48, 0xA7, 0x15, 0x91},
+     {0x40, 0xD3, 0x40, 0xEA, 0x48, 0xA7, 0x15, 0x91},
+     {0x40, 0xD3, 0x40, 0xEA, 0x48, 0xA7, 0x0A, 0x91}},
+    {SbModel::kSb16,
+     "sb16 mono",
+     false,
+     {0x40, 0xD3, 0xC6, 0x00, 0xD3, 0x0A},
+     {0x40, 0xD3, 0x45},
+     {0x40, 0xD3, 0xC6, 0x00, 0x53, 0x05}},
+    {SbModel::kSb16,
+     "sb16 stereo",
+     true,
+     {0x40, 0xD3, 0xC6, 0x20, 0xA7, 0x15},
+     {0x40, 0xD3, 0x45},
+     {0x40, 0xD3, 0xC6, 0x20, 0xA7, 0x0A}},
+};
+
+class SbBlockBytes : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Models, SbBlockBytes, ::testing::Values(0, 1, 2, 3));
+
+TEST_P(SbBlockBytes, DspAndDmaBytesOfABlock) {
+  {
+    const BlockCase& c = kBlockCases[GetParam()];
     const std::string log = LogPath();
     {
       sbtest::MachineRig rig(c.model, "", 5, 0x220, log);
@@ -222,9 +231,9 @@ TEST(SbCard, BlockBytesOfEachModel) {
   }
 }
 
-TEST(SbCard, LoadSetsTheMixerChipOfEachModel) {
-  for (const Model& m : kModels) {
-    SCOPED_TRACE(m.name);
+TEST_P(SbEachModel, LoadSetsTheMixerChip) {
+  {
+    const Model& m = kModels[GetParam()];
     sbtest::MachineRig rig(m.model);
     sbtest::ModSpec spec;
     spec.samples = {{100, 64, 0, 0}};
