@@ -172,6 +172,52 @@ TEST_F(OracleTest, SameRowsAtTheSameTimesWithTheSameNotes) {
   RecordProperty("worst_time_difference_ms", std::to_string(worst * 1000));
 }
 
+// One looped sine cycle of 32 bytes played at period 428 sounds at 8,363 / 32 Hz, less the
+// player's half percent.
+TEST(ChipOutput, ALoopedNoteSoundsAtItsPitch) {
+  const auto drive = MakeDrive();
+  ModSong song;
+  std::vector<uint8_t> sine(64);
+  for (size_t i = 0; i < sine.size(); ++i)
+    sine[i] = static_cast<uint8_t>(static_cast<int8_t>(std::lround(100 * std::sin(i * M_PI / 16))));
+  song.samples[0] = {32, 0, 64, 0, 32, sine};
+  song.Cell(0, 0, 0, 1, 428);
+  const auto bytes = song.Bytes();
+  std::ofstream(drive / "SINE.MOD", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  auto config = FixtureConfig(drive);
+  config.gusModel = platform::GusModel::kGus;
+  platform::Machine machine(config);
+  platform::MachineScope scope(machine);
+  GusBasePort = 0x240;
+  GusResetCard();
+  ASSERT_EQ(GusLoadModule("SINE.MOD"), 0);
+  GusStartPlaying();
+  std::vector<int16_t> left;
+  int16_t frames[2 * 1024];
+  const double rate = machine.audio().outputRate();
+  while (left.size() < rate * 1.5) {
+    machine.AdvanceBy(platform::TicksFromSeconds(0.01));
+    for (size_t got; (got = machine.audio().Pull(frames, 1024)) > 0;)
+      for (size_t i = 0; i < got; ++i) left.push_back(frames[2 * i]);
+  }
+  GusStopPlaying();
+  // Count rising zero crossings over one second, from half a second in.
+  int crossings = 0;
+  int16_t peak = 0;
+  const size_t from = static_cast<size_t>(rate * 0.5), to = static_cast<size_t>(rate * 1.5);
+  for (size_t i = from; i + 1 < to; ++i) {
+    if (left[i] < 0 && left[i + 1] >= 0) ++crossings;
+    peak = std::max<int16_t>(peak, left[i]);
+  }
+  const double expected = 276 * (617400.0 / 20) / 1024 / 32;
+  EXPECT_NEAR(crossings, expected, 2.0);
+  EXPECT_NEAR(crossings, 3579545.0 / 428 / 32, 0.01 * 261);
+  EXPECT_GT(peak, 1000);
+  std::filesystem::remove_all(drive);
+}
+
 TEST(OraclePitch, FrequencyValuesStayWithinOnePercentOfTheAmigaRate) {
   GusFillFrequencyTable();
   // The GF1 steps value / 1024 samples per output sample at 617,400 / 20 Hz.
