@@ -52,10 +52,14 @@ bool OnFirstController(uint8_t line) {
   return line < 8;
 }
 
+// The mask register is changed with interrupts off, as a handler may change it too; a request
+// that waited on a masked line is taken when they come back on.
 void Unmask(uint8_t bit) {
+  pc::InterruptsOff cli;
   pc::PortWrite8(kPicMask, pc::PortRead8(kPicMask) & ~bit);
 }
 void Mask(uint8_t bit) {
+  pc::InterruptsOff cli;
   pc::PortWrite8(kPicMask, pc::PortRead8(kPicMask) | bit);
 }
 
