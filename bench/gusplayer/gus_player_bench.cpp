@@ -1,0 +1,108 @@
+// The UltraSound player's work inside the timer interrupt: one tick with its two passes for an
+// 8-channel song, and one interrupt that is neither; and a song load into card DRAM.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "gusplayer/gus_card.h"
+#include "gusplayer/gus_clock.h"
+#include "gusplayer/gus_loader.h"
+#include "gusplayer/gus_sequencer.h"
+#include "platform/machine.h"
+
+namespace {
+
+// An 8-channel song: every cell a note with an effect that works on every tick.
+std::vector<uint8_t> BusySong(uint16_t sampleWords) {
+  std::vector<uint8_t> song(20, 0);
+  for (int s = 1; s <= 31; ++s) {
+    song.insert(song.end(), 22, 0);
+    const uint16_t words = s <= 8 ? sampleWords : 0;
+    song.insert(song.end(), {static_cast<uint8_t>(words >> 8), static_cast<uint8_t>(words), 0, 48,
+                             0, 0, static_cast<uint8_t>(words >> 9), 0});
+  }
+  song.push_back(1);
+  song.push_back(0);
+  song.insert(song.end(), 128, 0);
+  song.insert(song.end(), {'8', 'C', 'H', 'N'});
+  const uint8_t effects[] = {0x0, 0x4, 0xA, 0x3, 0x1, 0x2, 0x6, 0x5};
+  for (int row = 0; row < 64; ++row) {
+    for (int c = 0; c < 8; ++c) {
+      const int period = 214 + 16 * ((row + c) % 12);
+      song.insert(song.end(), {static_cast<uint8_t>(period >> 8), static_cast<uint8_t>(period),
+                               static_cast<uint8_t>((c + 1) << 4 | effects[c]), 0x37});
+    }
+  }
+  for (int s = 1; s <= 8; ++s) song.insert(song.end(), 2u * sampleWords, static_cast<uint8_t>(s));
+  return song;
+}
+
+struct Bench {
+  std::filesystem::path drive =
+      std::filesystem::temp_directory_path() / ("qbx_gus_bench_" + std::to_string(::getpid()));
+  platform::MachineConfig config;
+  std::unique_ptr<platform::Machine> machine;
+  std::unique_ptr<platform::MachineScope> scope;
+
+  explicit Bench(uint16_t sampleWords) {
+    std::filesystem::create_directories(drive);
+    const auto bytes = BusySong(sampleWords);
+    std::ofstream(drive / "BUSY.MOD", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    config.headless = true;
+    config.driveC = drive.string();
+    config.sbModel = platform::SbModel::kNone;
+    machine = std::make_unique<platform::Machine>(config);
+    scope = std::make_unique<platform::MachineScope>(*machine);
+    GusBasePort = config.gusPort;
+    GusFillFrequencyTable();
+  }
+  ~Bench() {
+    GusReleasePatterns();
+    scope.reset();
+    machine.reset();
+    std::filesystem::remove_all(drive);
+  }
+};
+
+void BM_TickWithBothPasses(benchmark::State& state) {
+  Bench bench(4000);
+  GusLoadFile("BUSY.MOD");
+  for (auto _ : state) {
+    GusTick();
+    RampDownPass();
+    VoiceUpdatePass();
+  }
+}
+BENCHMARK(BM_TickWithBothPasses);
+
+void BM_QuietInterrupt(benchmark::State& state) {
+  Bench bench(100);
+  GusLoadFile("BUSY.MOD");
+  GusTempoIncrement = GusTempoIncrementFor(50);
+  pc::SetVector(8, nullptr);
+  for (auto _ : state) {
+    // Far from a tick: only the counters and the accumulator move.
+    GusTempoAccumulator = 0;
+    GusPhaseCounter = 100;
+    GusChainCountdown = 55;
+    GusTimerHandler();
+  }
+}
+BENCHMARK(BM_QuietInterrupt);
+
+void BM_LoadSongIntoDram(benchmark::State& state) {
+  Bench bench(static_cast<uint16_t>(state.range(0)));
+  for (auto _ : state) {
+    GusLoadFile("BUSY.MOD");
+    GusReleasePatterns();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 16 * state.range(0));
+}
+BENCHMARK(BM_LoadSongIntoDram)->Arg(1000)->Arg(16000);
+
+}  // namespace
