@@ -1,6 +1,7 @@
 // The key script of headless runs: one command a line, '#' starts a comment line.
 //   key [shift+][ctrl+][alt+]NAME   press and release a key now
-//   down NAME / up NAME             hold a key / let it go (with the same prefixes)
+//   down NAME / up NAME             hold a key / let it go (with the same prefixes); a held key
+//                                   gives one keystroke (no typematic repeat)
 //   text STRING                     type STRING (UTF-8), one character per frame
 //   wait N                          let N frames pass
 //   shot FILE.png                   write the visible picture (or the text screen) as PNG

@@ -52,16 +52,21 @@ class WindowBackend : public Backend {
 
   bool realTime() const override { return true; }
 
-  // The first look at the retrace port in a new frame sees its retrace, even when the main
-  // thread slept through all of it: a retrace wait returns once a frame on a busy host too.
+  // A retrace wait that slept through a whole retrace (a busy host, a slow present) still sees
+  // it: the first look in a new frame after a look that saw no retrace reports one. After a look
+  // that saw the retrace, the real state is reported, so a wait for its end always ends too.
   Tick DisplayClock(const Machine&) const override {
     const Tick t = WallTicks();
     const uint64_t frame = Video::FrameAt(t);
-    if (frame != latchedFrame_) {
-      latchedFrame_ = frame;
-      return Video::FrameStart(frame);
+    bool retrace = Video::InRetrace(t);
+    Tick shown = t;
+    if (!retrace && frame != readFrame_ && !readRetrace_) {
+      shown = Video::FrameStart(frame);
+      retrace = true;
     }
-    return t;
+    readFrame_ = frame;
+    readRetrace_ = retrace;
+    return shown;
   }
 
   Tick WallTicks() const {
@@ -233,7 +238,8 @@ class WindowBackend : public Backend {
   bool ending_ = false;
   uint8_t lastTextScan_ = 0;
   bool expectText_ = false;
-  mutable uint64_t latchedFrame_ = ~0ull;
+  mutable uint64_t readFrame_ = 0;
+  mutable bool readRetrace_ = true;
 };
 
 // The state the audio callback and the timer thread share with the main thread.
