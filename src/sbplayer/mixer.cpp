@@ -1,5 +1,6 @@
 // Mixing the channels of a row into an 8-bit block.
 #include <algorithm>
+#include <array>
 
 #include "sbplayer/sb_mixer.h"
 #include "sbplayer/sb_module.h"
@@ -47,11 +48,17 @@ void MixChannel(int c) {
   // A loop that starts at or past the end point would read past the sample: it counts as none.
   const bool loops = channel.loopLength >= kMinLoopBytes && channel.loopStart < end;
   const uint32_t loopStart = channel.loopStart;
-  const unsigned volume = channel.volume;
+  // Each sample byte's share of the sum at this volume: the signed byte made unsigned (128 is
+  // silence), times the volume, over 64.
+  std::array<uint16_t, 256> scaled;
+  for (unsigned b = 0; b < 256; ++b)
+    scaled[b] = static_cast<uint16_t>(((b ^ 0x80u) * channel.volume) >> 6);
   const uint32_t step = channel.step;
   uint32_t position = channel.position;
   const uint32_t n = SamplesPerBlock();
-  for (uint32_t j = 0; j < n; ++j) {
+  const uint64_t limit = uint64_t{end} << 16;
+  uint32_t j = 0;
+  while (j < n) {
     if ((position >> 16) >= end) {
       if (!loops || !data) {
         channel.mixRoutine = MixRoutine::kSilent;
@@ -60,9 +67,15 @@ void MixChannel(int c) {
       }
       position = (loopStart << 16) | (position & 0xFFFF);
     }
-    const unsigned u = data[position >> 16] ^ 0x80u;
-    accumulator[j] = static_cast<uint16_t>(accumulator[j] + ((u * volume) >> 6));
-    position += step;
+    // The samples up to the end point need no end test: mix them in one run.
+    uint64_t run = n - j;
+    if (step != 0) run = std::min<uint64_t>(run, (limit - position + step - 1) / step);
+    uint16_t* out = accumulator + j;
+    for (uint32_t t = 0; t < run; ++t) {
+      out[t] = static_cast<uint16_t>(out[t] + scaled[data[position >> 16]]);
+      position += step;
+    }
+    j += static_cast<uint32_t>(run);
   }
   channel.position = position;
 }
