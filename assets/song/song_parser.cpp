@@ -28,7 +28,9 @@ std::string StripComment(const std::string& line) {
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '"') quoted = !quoted;
-    if (line[i] == '#' && !quoted) return line.substr(0, i);
+    // A comment starts at a # that begins a word, so sharps such as C#2 stay notes.
+    const bool word_start = i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t';
+    if (line[i] == '#' && !quoted && word_start) return line.substr(0, i);
   }
   return line;
 }

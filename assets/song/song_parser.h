@@ -1,6 +1,6 @@
 // Reads a song source: the text form of a song, its instruments, patterns and order list.
 //
-//   # a comment runs to the end of its line
+//   # a comment runs to the end of its line (a # that begins a word)
 //   title "Quiet Letters"
 //   instrument 1 "soft pad" tone amp=40 cycle=64 loop=120 chord=8,10,12,15 attack=0.3
 //   pattern 0

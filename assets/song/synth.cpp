@@ -8,6 +8,8 @@ namespace qbx::song {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Bytes over which even the sharpest tone rises from silence, so no note starts with a step.
+constexpr double kShortestAttack = 8;
 
 // One sinusoid of a tone: frequency in cycles per byte, level, phase and vibrato swing.
 struct Partial {
@@ -99,8 +101,11 @@ double Oscillator(const std::vector<Partial>& partials, double i, double vibrato
 
 Sample LoopedTone(const InstrumentSpec& spec, Sample sample) {
   const uint32_t loop_bytes = static_cast<uint32_t>(spec.cycle) * static_cast<uint32_t>(spec.loop);
+  if (loop_bytes < 10) {
+    throw SongError(spec.line, "the loop must be 10 bytes or longer, or players take it for none");
+  }
   const auto partials = TonePartials(spec, loop_bytes);
-  const double attack = spec.attack * kC2Rate;
+  const double attack = std::max(kShortestAttack, spec.attack * kC2Rate);
   const double settle = attack + spec.decay * kC2Rate;
   const double vibrato_rate =
       spec.vibrato_cycles > 0 ? static_cast<double>(spec.vibrato_cycles) / loop_bytes : 0;
@@ -117,14 +122,19 @@ Sample LoopedTone(const InstrumentSpec& spec, Sample sample) {
     const double swing = full_swing * (settle > 0 ? std::min(1.0, i / settle) : 1.0);
     return envelope(i) * Oscillator(partials, i, vibrato_rate, swing);
   };
-  // The loop starts at the first rising zero crossing once the envelope holds still.
+  // The loop starts at the first rising zero crossing on an even byte once the envelope holds
+  // still; without one, at the even byte nearest to zero.
   uint32_t start = Even(settle);
   uint32_t best = start;
   double best_level = 1e9;
   for (uint32_t i = start; i < start + loop_bytes; i += 2) {
     const double here = Oscillator(partials, i, vibrato_rate, full_swing);
     const double before = Oscillator(partials, i - 1.0, vibrato_rate, full_swing);
-    if (before < 0 && here >= 0 && std::abs(here) < best_level) {
+    if (before < 0 && here >= 0) {
+      best = i;
+      break;
+    }
+    if (std::abs(here) < best_level) {
       best = i;
       best_level = std::abs(here);
     }
@@ -147,7 +157,7 @@ Sample LoopedTone(const InstrumentSpec& spec, Sample sample) {
 Sample ToneOnce(const InstrumentSpec& spec, Sample sample) {
   const auto partials = TonePartials(spec, 0);
   const uint32_t n = Even(spec.length * kC2Rate);
-  const double attack = spec.attack * kC2Rate;
+  const double attack = std::max(kShortestAttack, spec.attack * kC2Rate);
   const double decay = std::max(1.0, spec.decay * kC2Rate);
   std::vector<double> body(n);
   for (uint32_t i = 0; i < n; ++i) {
@@ -166,8 +176,9 @@ Sample Kick(const InstrumentSpec& spec, Sample sample) {
   std::vector<double> body(n);
   double phase = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    const double hz = spec.sweep_to + (spec.sweep_from - spec.sweep_to) * std::exp(-i / sweep);
-    const double env = std::min(1.0, i / attack) * std::exp(-i / decay);
+    const double t = i;
+    const double hz = spec.sweep_to + (spec.sweep_from - spec.sweep_to) * std::exp(-t / sweep);
+    const double env = std::min(1.0, t / attack) * std::exp(-t / decay);
     body[i] = env * std::sin(kTwoPi * phase);
     phase += hz / kC2Rate;
   }
@@ -190,7 +201,8 @@ Sample Noise(const InstrumentSpec& spec, Sample sample) {
     smooth += spec.lowpass * (white - smooth);
     high = spec.highpass > 0 ? spec.highpass * (high + smooth - previous_in) : smooth;
     previous_in = smooth;
-    const double env = std::min(1.0, i / attack) * std::exp(-i / decay);
+    const double t = i;
+    const double env = std::min(1.0, t / attack) * std::exp(-t / decay);
     body[i] = env * high;
   }
   EndInSilence(body, sample, spec.amp);

@@ -1,0 +1,15 @@
+# The song builder and the default song it makes.
+quillbox_test(song_test
+  SOURCES
+    song_parser_test.cpp
+    song_synth_test.cpp
+    song_module_test.cpp
+  DEPS qbx_song)
+target_compile_definitions(song_test PRIVATE QBX_SONG_TOOL="$<TARGET_FILE:qbx-song>")
+add_dependencies(song_test qbx-song default_song)
+
+# The default song through a modern MOD player, used as an oracle for length and looping only.
+if(TARGET PkgConfig::OPENMPT)
+  quillbox_test(song_playback_test SOURCES song_playback_test.cpp DEPS PkgConfig::OPENMPT)
+  add_dependencies(song_playback_test default_song)
+endif()
