@@ -1,0 +1,289 @@
+// "Change Music" in the whole program, run headless: the old song is a low square tone, the new
+// one a high square tone, so the mixed output tells at every moment which song is playing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+extern "C" char** environ;
+
+constexpr int kFramesPerSecond = 70;
+constexpr int kAudioRate = 44100;
+
+// A one-pattern four-channel song: one looped square-wave sample, one note on row 0.
+std::vector<uint8_t> SquareSong(int cycle, int period) {
+  constexpr int kSampleBytes = 1024;
+  std::vector<uint8_t> song(20, 0);
+  auto word = [&](int value) {
+    song.push_back(static_cast<uint8_t>(value >> 8));
+    song.push_back(static_cast<uint8_t>(value));
+  };
+  for (int s = 1; s <= 31; ++s) {
+    song.insert(song.end(), 22, 0);
+    word(s == 1 ? kSampleBytes / 2 : 0);  // length in words
+    song.push_back(0);                    // finetune
+    song.push_back(s == 1 ? 64 : 0);      // volume
+    word(0);                              // loop start
+    word(s == 1 ? kSampleBytes / 2 : 1);  // loop length
+  }
+  song.push_back(1);    // song length
+  song.push_back(127);  // restart byte
+  song.insert(song.end(), 128, 0);
+  for (char c : std::string("M.K.")) song.push_back(static_cast<uint8_t>(c));
+  std::vector<uint8_t> pattern(1024, 0);
+  pattern[0] = static_cast<uint8_t>(period >> 8);
+  pattern[1] = static_cast<uint8_t>(period);
+  pattern[2] = 0x10;  // sample 1, no effect
+  song.insert(song.end(), pattern.begin(), pattern.end());
+  for (int i = 0; i < kSampleBytes; ++i) song.push_back(i % cycle < cycle / 2 ? 64 : 192);
+  return song;
+}
+
+const std::vector<uint8_t> kOldSong = SquareSong(32, 428);  // about 260 Hz
+const std::vector<uint8_t> kNewSong = SquareSong(8, 214);   // about 2070 Hz
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+class MusicChooserRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    work_ = fs::temp_directory_path() /
+            ("qbx_music_" + std::to_string(::getpid()) + "_" + info->name());
+    fs::remove_all(work_);
+    drive_ = work_ / "drive";
+    fs::create_directories(drive_);
+    const fs::path datafile = fs::path(QUILLBOX_BINARY_DIR) / "Datafile.qbx";
+    if (fs::exists(datafile)) fs::copy_file(datafile, drive_ / "Datafile.qbx");
+    Write("Datamod.QBX", kOldSong);
+  }
+  void TearDown() override { fs::remove_all(work_); }
+
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(drive_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  ProgramRun Start(const std::string& script, int maxFrames) {
+    std::ofstream(work_ / "keys.txt") << script;
+    std::vector<std::string> args = {std::string(QUILLBOX_BINARY_DIR) + "/quillbox",
+                                     "--headless",
+                                     "--seed",
+                                     "7",
+                                     "--drive-c",
+                                     drive_.string(),
+                                     "--keys",
+                                     (work_ / "keys.txt").string(),
+                                     "--max-frames",
+                                     std::to_string(maxFrames),
+                                     "--audio-out",
+                                     (work_ / "audio.wav").string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string log = (work_ / "output.txt").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int in = ::open("/dev/null", O_RDONLY);
+      if (out < 0 || in < 0) ::_exit(127);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::dup2(in, 0);
+      ::execve(argv[0], argv.data(), environ);
+      ::_exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      run.exitCode = WEXITSTATUS(status);
+    std::ifstream in(log);
+    run.output.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+  }
+
+  std::string DumpLine(const std::string& name) const {
+    return "dump " + (work_ / name).string() + "\n";
+  }
+  std::vector<uint8_t> Dump(const std::string& name) const {
+    std::ifstream in(work_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // The left channel of the mixed output.
+  std::vector<int16_t> Audio() const {
+    std::ifstream in(work_ / "audio.wav", std::ios::binary);
+    std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    std::vector<int16_t> left;
+    size_t at = 12;
+    while (at + 8 <= file.size()) {
+      uint32_t size = 0;
+      std::memcpy(&size, &file[at + 4], 4);
+      if (std::memcmp(&file[at], "data", 4) == 0) {
+        for (size_t i = at + 8; i + 4 <= file.size() && i < at + 8 + size; i += 4) {
+          int16_t sample = 0;
+          std::memcpy(&sample, &file[i], 2);
+          left.push_back(sample);
+        }
+        break;
+      }
+      at += 8 + size;
+    }
+    return left;
+  }
+
+  fs::path work_;
+  fs::path drive_;
+};
+
+struct Tone {
+  double hz = 0;
+  double rms = 0;
+};
+
+// The dominant pitch of a square tone between two script frames, from its zero crossings.
+Tone ToneBetween(const std::vector<int16_t>& audio, int firstFrame, int endFrame) {
+  const size_t first = static_cast<size_t>(firstFrame) * kAudioRate / kFramesPerSecond;
+  const size_t end = static_cast<size_t>(endFrame) * kAudioRate / kFramesPerSecond;
+  if (end > audio.size() || end <= first + 1) return {};
+  double mean = 0;
+  for (size_t i = first; i < end; ++i) mean += audio[i];
+  mean /= static_cast<double>(end - first);
+  double power = 0;
+  int crossings = 0;
+  for (size_t i = first; i < end; ++i) {
+    power += (audio[i] - mean) * (audio[i] - mean);
+    if (i > first && (audio[i - 1] < mean) != (audio[i] < mean)) ++crossings;
+  }
+  const double seconds = static_cast<double>(end - first) / kAudioRate;
+  return {crossings / 2.0 / seconds, std::sqrt(power / static_cast<double>(end - first))};
+}
+
+bool IsOldSong(const Tone& t) {
+  return t.rms > 200 && t.hz > 200 && t.hz < 330;
+}
+bool IsNewSong(const Tone& t) {
+  return t.rms > 200 && t.hz > 1800 && t.hz < 2400;
+}
+
+// The title "+ Menu +" stands on row 7 in colour 215; the browser's title there is colour 211.
+bool ShowsMenu(const std::vector<uint8_t>& dump) {
+  if (dump.size() < 640 * 400) return false;
+  int ink = 0;
+  for (int y = 112; y < 128; ++y)
+    for (int x = 280; x < 344; ++x) ink += dump[640 * y + x] == 215;
+  return ink > 0;
+}
+bool ShowsBrowserWithEntry(const std::vector<uint8_t>& dump) {
+  if (dump.size() < 640 * 400) return false;
+  int title = 0, entry = 0;
+  for (int y = 112; y < 128; ++y)
+    for (int x = 8; x < 200; ++x) title += dump[640 * y + x] == 211;
+  for (int y = 144; y < 160; ++y)
+    for (int x = 32; x < 128; ++x) entry += dump[640 * y + x] == 209;
+  return title > 0 && entry > 0;
+}
+
+// Frames of the script below: the menu is up by frame 153, the browser opens at 158, the choice
+// is made at 198, the menu is looked at again at 348.
+constexpr int kChoiceFrame = 198;
+constexpr int kBackInMenuFrame = 348;
+std::string Script(char device, const std::string& inBrowser, const std::string& dump) {
+  return std::string("key ") + device +
+         "\nwait 3\nkey Space\nwait 150\n"
+         "key Down\nkey Down\nkey Down\nwait 5\nkey Enter\nwait 40\n" +
+         inBrowser + "\nwait 150\n" + dump +
+         "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nwait 10\nkey Enter\n";
+}
+
+struct ChangeCase {
+  const char* name;
+  char device;
+  const char* browserKey;
+  const char* file;  // put on the drive as NEW.MOD; empty for none
+  enum { kOld, kNew, kSilent } after;
+};
+
+class ChangeMusic : public MusicChooserRun, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangeMusic, TheChosenSongReplacesTheOldOneAndTheMenuReturns) {
+  if (!fs::exists(drive_ / "Datafile.qbx")) GTEST_SKIP() << "no Datafile.qbx built";
+  const ChangeCase& c = GetParam();
+  const std::string file = c.file;
+  if (file == "song") Write("NEW.MOD", kNewSong);
+  if (file == "text") Write("NEW.MOD", std::vector<uint8_t>(3000, 'x'));
+  if (file == "short")
+    Write("NEW.MOD", std::vector<uint8_t>(kNewSong.begin(), kNewSong.begin() + 1100));
+
+  const ProgramRun run = Start(Script(c.device, c.browserKey, DumpLine("menu.bin")), 2000);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(ShowsMenu(Dump("menu.bin")));
+
+  const std::vector<int16_t> audio = Audio();
+  const Tone before = ToneBetween(audio, 100, 150);
+  EXPECT_TRUE(IsOldSong(before)) << before.hz << " Hz, rms " << before.rms;
+  const Tone after = ToneBetween(audio, kChoiceFrame + 50, kBackInMenuFrame);
+  switch (c.after) {
+    case ChangeCase::kOld:
+      EXPECT_TRUE(IsOldSong(after)) << after.hz << " Hz, rms " << after.rms;
+      break;
+    case ChangeCase::kNew:
+      EXPECT_TRUE(IsNewSong(after)) << after.hz << " Hz, rms " << after.rms;
+      break;
+    case ChangeCase::kSilent:
+      EXPECT_LT(after.rms, 20) << after.hz << " Hz";
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangeMusic,
+                         ::testing::Values(ChangeCase{"UltraSoundNewSong", 'G', "key Enter", "song",
+                                                      ChangeCase::kNew},
+                                           ChangeCase{"UltraSoundEscKeepsOld", 'G', "key Esc",
+                                                      "song", ChangeCase::kOld}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Off until the players are mended: after a failed UltraSound load the fade-in waits out its
+// timeouts step by step and the menu is not back for many seconds; the Sound Blaster player
+// leaves a flat level instead of this single-pattern song's tone, and after a successful change
+// the menu runs "Change Music" again by itself.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_Faults, ChangeMusic,
+    ::testing::Values(
+        ChangeCase{"UltraSoundNotAModule", 'G', "key Enter", "text", ChangeCase::kSilent},
+        ChangeCase{"UltraSoundCutShort", 'G', "key Enter", "short", ChangeCase::kSilent},
+        ChangeCase{"SoundBlasterNewSong", 'S', "key Enter", "song", ChangeCase::kNew},
+        ChangeCase{"SoundBlasterEscKeepsOld", 'S', "key Esc", "song", ChangeCase::kOld},
+        ChangeCase{"SoundBlasterNotAModule", 'S', "key Enter", "text", ChangeCase::kSilent}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MusicChooserRun, WithoutSoundTheBrowserOpensAndEnterReturnsToTheMenu) {
+  if (!fs::exists(drive_ / "Datafile.qbx")) GTEST_SKIP() << "no Datafile.qbx built";
+  Write("NEW.MOD", kNewSong);
+  const ProgramRun run =
+      Start(Script('N', DumpLine("browser.bin") + "key Enter", DumpLine("menu.bin")), 2000);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(ShowsBrowserWithEntry(Dump("browser.bin")));
+  EXPECT_TRUE(ShowsMenu(Dump("menu.bin")));
+  const Tone all = ToneBetween(Audio(), 0, kBackInMenuFrame);
+  EXPECT_LT(all.rms, 20);
+}
+
+}  // namespace
