@@ -23,10 +23,6 @@ constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint16_t kDmaMask = 0x0A, kDmaMode = 0x0B, kDmaFlipFlop = 0x0C;
 constexpr uint16_t kDspReadStatus = 0xE, kDspWrite = 0xC;
 constexpr uint8_t kProbeTimeConstant = 211;
-// Line 16 is the report's "10 h": it sits on the second interrupt controller, which this player
-// does not program, so no transfer is started for it and no vector is taken for it.
-constexpr uint8_t kSecondControllerLine = 16;
-
 struct DmaPorts {
   uint16_t address, count, page;
 };
@@ -48,6 +44,8 @@ uint8_t VectorOf(uint8_t line) {
 uint8_t BitOf(uint8_t line) {
   return line < 8 ? static_cast<uint8_t>(1u << line) : 0;
 }
+// Line 16 is the report's "10 h": it sits on the second interrupt controller, which this player
+// does not program, so no transfer is started for it and no vector is taken for it.
 bool OnFirstController(uint8_t line) {
   return line < 8;
 }
