@@ -173,6 +173,31 @@ TEST_F(DefaultSong, FourLoudestPeaksStayInsideTheSoundBlasterMix) {
   EXPECT_LT(loudest[0] + loudest[1] + loudest[2] + loudest[3], 896);
 }
 
+TEST_F(DefaultSong, EveryRowFitsTheSoundBlasterBlockAndThePassLastsOneToTwoMinutes) {
+  // The Sound Blaster player mixes one row into one block of (speed x 105 / 10) x (rate /
+  // (tempo x 4)) samples, cut off at 4000: a slower row would play faster there than elsewhere.
+  constexpr int kRate = 22222;
+  int speed = 6, tempo = 125;
+  double seconds = 0;
+  for (size_t position = 0; position < length; ++position) {
+    const size_t pattern = bytes[952 + position];
+    bool leave = false;
+    for (size_t row = 0; row < 64 && !leave; ++row) {
+      for (size_t c = 0; c < 4; ++c) {
+        const auto cell = CellAt(pattern, row, c);
+        const int effect = cell[2] & 0x0F, x = cell[3];
+        if (effect == 0xF) (x <= 15 ? speed : tempo) = x;
+        if (effect == 0xB || effect == 0xD) leave = true;
+      }
+      const int block = (speed * 105 / 10) * (kRate / (tempo * 4));
+      ASSERT_LE(block, 4000) << "position " << position << " row " << row;
+      seconds += static_cast<double>(block) / kRate;
+    }
+  }
+  EXPECT_GE(seconds, 60.0);
+  EXPECT_LE(seconds, 120.0);
+}
+
 TEST_F(DefaultSong, IsExactlyWhatTheSourceBuilds) {
   const auto source =
       ReadText(std::filesystem::path(QUILLBOX_SOURCE_DIR) / "assets/song/datamod.song");
