@@ -20,3 +20,4 @@ constexpr int kRenderFailed = 1;
 constexpr int kRenderSongNotLoaded = 2;
 
 int RenderWithSoundBlaster(const RenderOptions& options);
+int RenderWithUltraSound(const RenderOptions& options);  // --raw: the GF1's own stream

@@ -1,4 +1,4 @@
-// quillbox-render SONG OUT.wav --player sb [--card sb2|sbpro|sb16] [--seconds N] [--raw]
+// quillbox-render SONG OUT.wav --player sb|gus [--card sb2|sbpro|sb16] [--seconds N] [--raw]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,11 +14,12 @@ struct Player {
 };
 constexpr Player kPlayers[] = {
     {"sb", RenderWithSoundBlaster},
+    {"gus", RenderWithUltraSound},
 };
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: quillbox-render SONG OUT.wav --player sb [--card sb2|sbpro|sb16] "
+               "usage: quillbox-render SONG OUT.wav --player sb|gus [--card sb2|sbpro|sb16] "
                "[--seconds N] [--raw]\n");
   return kRenderSongNotLoaded;
 }
