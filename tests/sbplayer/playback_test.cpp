@@ -104,6 +104,8 @@ struct StreamCase {
   bool heldSampleAfterFreshStart;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
 // One model per test case: the player's state lives for the whole process, as on the PC.
 class SbStream : public ::testing::TestWithParam<StreamCase> {};
 
