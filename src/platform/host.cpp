@@ -2,6 +2,7 @@
 #include "platform/host.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -95,6 +96,19 @@ int RunHost(int argc, char** argv, ProgramMain program) {
   if (options.help) {
     std::fputs(OptionsHelp(), stdout);
     return 0;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.config.driveC, ec)) {
+    std::fprintf(stderr, "quillbox: --drive-c %s is not a folder\n", options.config.driveC.c_str());
+    return 2;
+  }
+  if (!options.config.ioLog.empty()) {
+    std::FILE* log = std::fopen(options.config.ioLog.c_str(), "w");
+    if (!log) {
+      std::fprintf(stderr, "quillbox: cannot write %s\n", options.config.ioLog.c_str());
+      return 2;
+    }
+    std::fclose(log);
   }
   if (options.config.headless) return RunHeadless(options.config, program);
   return RunWindow(options.config, program);

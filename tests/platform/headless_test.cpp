@@ -136,6 +136,22 @@ TEST_F(Headless, BadScriptsAreRefusedBeforeTheProgramRuns) {
   EXPECT_EQ(Run({"--keys", (dir_ / "missing").string()}, KeyWatcher), 2);
 }
 
+TEST_F(Headless, MissingDriveAndUnwritableFilesAreRefusedBeforeTheProgramRuns) {
+  const std::string missing = (dir_ / "no" / "such").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--drive-c", missing},
+      {"--io-log", missing + "/io.log"},
+      {"--audio-out", missing + "/out.wav"},
+  };
+  for (const auto& args : cases) {
+    g_frames = 0;
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--max-frames", "5"});
+    EXPECT_EQ(Run(all, KeyWatcher), 2) << args[0];
+    EXPECT_EQ(g_frames, 0) << args[0];
+  }
+}
+
 TEST_F(Headless, ShotThatCannotBeWrittenEndsTheRunWithCodeTwo) {
   const std::string keys = Script("shot " + (dir_ / "no" / "such" / "x.png").string() + "\n");
   EXPECT_EQ(Run({"--keys", keys, "--max-frames", "5"}, ForeverWithExitHandler), 2);
