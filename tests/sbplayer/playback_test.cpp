@@ -104,7 +104,9 @@ struct StreamCase {
   bool heldSampleAfterFreshStart;
 };
 
-void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // One model per test case: the player's state lives for the whole process, as on the PC.
 class SbStream : public ::testing::TestWithParam<StreamCase> {};
@@ -221,6 +223,29 @@ TEST(SbPlayback, LoadResultsAndTheExitHandler) {
   EXPECT_EQ(rig.machine->pit().divisor(), 65536u);
   EXPECT_NE(pc::GetVector(5 + 8), &BlockEndInterrupt);
   EXPECT_EQ(pc::PortRead8(0x21) & 0x20, 0x20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SbPlayback, ASongChangeOnThe16PlaysOnAfterTheDspReset) {
+  sbtest::MachineRig rig(SbModel::kSb16);
+  rig.drive.Write("SONG.MOD", sbtest::BuildMod(RowMarkedSong()));
+  SbStartUp();
+  ASSERT_TRUE(SbDetect());
+  ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);
+  SbStartPlaying();
+  PlayFor(0.5);
+  // What the music chooser does: stop, free, reset, load the next song and start it.
+  SbStopPlaying();
+  SbFreeModule();
+  SbResetDsp();
+  ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);
+  SbStartPlaying();
+  PlayFor(1.0);
+  EXPECT_GT(Row, 5) << "the rows of the new song go on";
+  EXPECT_TRUE(rig.machine->FindDevice<platform::SoundBlaster>()->playing());
 }
 
 }  // namespace
