@@ -140,26 +140,28 @@ class DosShellRun : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  // The left channel of the mixed output.
-  std::vector<int16_t> Audio() const {
+  // The mixed output, both channels summed: the players pan channels differently.
+  std::vector<int32_t> Audio() const {
     std::ifstream in(work_ / "audio.wav", std::ios::binary);
     std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    std::vector<int16_t> left;
+    std::vector<int32_t> mono;
     size_t at = 12;
     while (at + 8 <= file.size()) {
       uint32_t size = 0;
       std::memcpy(&size, &file[at + 4], 4);
       if (std::memcmp(&file[at], "data", 4) == 0) {
         for (size_t i = at + 8; i + 4 <= file.size() && i < at + 8 + size; i += 4) {
-          int16_t sample = 0;
-          std::memcpy(&sample, &file[i], 2);
-          left.push_back(sample);
+          int16_t left = 0;
+          int16_t right = 0;
+          std::memcpy(&left, &file[i], 2);
+          std::memcpy(&right, &file[i + 2], 2);
+          mono.push_back(left + right);
         }
         break;
       }
       at += 8 + size;
     }
-    return left;
+    return mono;
   }
 
   fs::path work_;
@@ -167,7 +169,7 @@ class DosShellRun : public ::testing::Test {
 };
 
 // The quietest stretch of 20 ms between two script frames, as the level around its own mean.
-double QuietestLevel(const std::vector<int16_t>& audio, int firstFrame, int endFrame) {
+double QuietestLevel(const std::vector<int32_t>& audio, int firstFrame, int endFrame) {
   constexpr size_t kWindow = kAudioRate / 50;
   const size_t first = static_cast<size_t>(firstFrame) * kAudioRate / kFramesPerSecond;
   const size_t end = static_cast<size_t>(endFrame) * kAudioRate / kFramesPerSecond;
@@ -244,7 +246,7 @@ TEST_P(ShellScript, RunsInTheDriveWithNoArgumentsWhileTheMusicPlaysAndTheColours
   EXPECT_EQ(Colours(after, 249, 255), Colours(before, 249, 255));
 
   // 0.3 s of the script is about 21 frames; the song sounds through them and after.
-  const std::vector<int16_t> audio = Audio();
+  const std::vector<int32_t> audio = Audio();
   EXPECT_GT(QuietestLevel(audio, kShellFrame + 1, kShellFrame + 15), 200);
   EXPECT_GT(QuietestLevel(audio, 100, kShellFrame + 140), 200);
 }

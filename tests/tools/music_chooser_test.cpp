@@ -81,7 +81,7 @@ class MusicChooserRun : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
   }
 
-  ProgramRun Start(const std::string& script, int maxFrames) {
+  ProgramRun Start(const std::string& script, int maxFrames, const std::string& card = "sb16") {
     std::ofstream(work_ / "keys.txt") << script;
     std::vector<std::string> args = {std::string(QUILLBOX_BINARY_DIR) + "/quillbox",
                                      "--headless",
@@ -94,7 +94,9 @@ class MusicChooserRun : public ::testing::Test {
                                      "--max-frames",
                                      std::to_string(maxFrames),
                                      "--audio-out",
-                                     (work_ / "audio.wav").string()};
+                                     (work_ / "audio.wav").string(),
+                                     "--sb-card",
+                                     card};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -127,26 +129,28 @@ class MusicChooserRun : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  // The left channel of the mixed output.
-  std::vector<int16_t> Audio() const {
+  // The mixed output, both channels summed: the players pan channels differently.
+  std::vector<int32_t> Audio() const {
     std::ifstream in(work_ / "audio.wav", std::ios::binary);
     std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    std::vector<int16_t> left;
+    std::vector<int32_t> mono;
     size_t at = 12;
     while (at + 8 <= file.size()) {
       uint32_t size = 0;
       std::memcpy(&size, &file[at + 4], 4);
       if (std::memcmp(&file[at], "data", 4) == 0) {
         for (size_t i = at + 8; i + 4 <= file.size() && i < at + 8 + size; i += 4) {
-          int16_t sample = 0;
-          std::memcpy(&sample, &file[i], 2);
-          left.push_back(sample);
+          int16_t left = 0;
+          int16_t right = 0;
+          std::memcpy(&left, &file[i], 2);
+          std::memcpy(&right, &file[i + 2], 2);
+          mono.push_back(left + right);
         }
         break;
       }
       at += 8 + size;
     }
-    return left;
+    return mono;
   }
 
   fs::path work_;
@@ -159,7 +163,7 @@ struct Tone {
 };
 
 // The dominant pitch of a square tone between two script frames, from its zero crossings.
-Tone ToneBetween(const std::vector<int16_t>& audio, int firstFrame, int endFrame) {
+Tone ToneBetween(const std::vector<int32_t>& audio, int firstFrame, int endFrame) {
   const size_t first = static_cast<size_t>(firstFrame) * kAudioRate / kFramesPerSecond;
   const size_t end = static_cast<size_t>(endFrame) * kAudioRate / kFramesPerSecond;
   if (end > audio.size() || end <= first + 1) return {};
@@ -202,14 +206,15 @@ bool ShowsBrowserWithEntry(const std::vector<uint8_t>& dump) {
 }
 
 // Frames of the script below: the menu is up by frame 153, the browser opens at 158, the choice
-// is made at 198, the menu is looked at again at 348.
+// is made at 198, the menu is looked at again menuWait frames later.
 constexpr int kChoiceFrame = 198;
-constexpr int kBackInMenuFrame = 348;
-std::string Script(char device, const std::string& inBrowser, const std::string& dump) {
+constexpr int kMenuWait = 150;
+std::string Script(char device, const std::string& inBrowser, int menuWait,
+                   const std::string& dump) {
   return std::string("key ") + device +
          "\nwait 3\nkey Space\nwait 150\n"
          "key Down\nkey Down\nkey Down\nwait 5\nkey Enter\nwait 40\n" +
-         inBrowser + "\nwait 150\n" + dump +
+         inBrowser + "\nwait " + std::to_string(menuWait) + "\n" + dump +
          "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nwait 10\nkey Enter\n";
 }
 
@@ -217,8 +222,10 @@ struct ChangeCase {
   const char* name;
   char device;
   const char* browserKey;
-  const char* file;  // put on the drive as NEW.MOD; empty for none
+  const char* file;  // what stands on the drive as NEW.MOD
   enum { kOld, kNew, kSilent } after;
+  int menuWait = kMenuWait;
+  const char* card = "sb16";
 };
 
 class ChangeMusic : public MusicChooserRun, public ::testing::WithParamInterface<ChangeCase> {};
@@ -231,15 +238,18 @@ TEST_P(ChangeMusic, TheChosenSongReplacesTheOldOneAndTheMenuReturns) {
   if (file == "text") Write("NEW.MOD", std::vector<uint8_t>(3000, 'x'));
   if (file == "short")
     Write("NEW.MOD", std::vector<uint8_t>(kNewSong.begin(), kNewSong.begin() + 1100));
+  if (file == "empty") Write("NEW.MOD", {});
 
-  const ProgramRun run = Start(Script(c.device, c.browserKey, DumpLine("menu.bin")), 2000);
+  const ProgramRun run =
+      Start(Script(c.device, c.browserKey, c.menuWait, DumpLine("menu.bin")), 3000, c.card);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(ShowsMenu(Dump("menu.bin")));
 
-  const std::vector<int16_t> audio = Audio();
+  const std::vector<int32_t> audio = Audio();
   const Tone before = ToneBetween(audio, 100, 150);
   EXPECT_TRUE(IsOldSong(before)) << before.hz << " Hz, rms " << before.rms;
-  const Tone after = ToneBetween(audio, kChoiceFrame + 50, kBackInMenuFrame);
+  // The UltraSound fades the old song out first; a failed load has had its time by then.
+  const Tone after = ToneBetween(audio, kChoiceFrame + 100, kChoiceFrame + c.menuWait);
   switch (c.after) {
     case ChangeCase::kOld:
       EXPECT_TRUE(IsOldSong(after)) << after.hz << " Hz, rms " << after.rms;
@@ -253,36 +263,43 @@ TEST_P(ChangeMusic, TheChosenSongReplacesTheOldOneAndTheMenuReturns) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChangeMusic,
-                         ::testing::Values(ChangeCase{"UltraSoundNewSong", 'G', "key Enter", "song",
-                                                      ChangeCase::kNew},
-                                           ChangeCase{"UltraSoundEscKeepsOld", 'G', "key Esc",
-                                                      "song", ChangeCase::kOld}),
-                         [](const auto& param) { return std::string(param.param.name); });
-
-// Off until the players are mended: after a failed UltraSound load the fade-in waits out its
-// timeouts step by step and the menu is not back for many seconds; the Sound Blaster player
-// leaves a flat level instead of this single-pattern song's tone, and after a successful change
-// the menu runs "Change Music" again by itself.
+// A file of text is taken by the UltraSound loader for a song of the old 15-sample kind; its
+// samples are flat, and writing them into the card takes some seconds.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Faults, ChangeMusic,
+    Cases, ChangeMusic,
     ::testing::Values(
-        ChangeCase{"UltraSoundNotAModule", 'G', "key Enter", "text", ChangeCase::kSilent},
+        ChangeCase{"UltraSoundNewSong", 'G', "key Enter", "song", ChangeCase::kNew},
+        ChangeCase{"UltraSoundEscKeepsOld", 'G', "key Esc", "song", ChangeCase::kOld},
+        ChangeCase{"UltraSoundNotAModule", 'G', "key Enter", "text", ChangeCase::kSilent, 700},
         ChangeCase{"UltraSoundCutShort", 'G', "key Enter", "short", ChangeCase::kSilent},
-        ChangeCase{"SoundBlasterNewSong", 'S', "key Enter", "song", ChangeCase::kNew},
+        ChangeCase{"UltraSoundEmptyFile", 'G', "key Enter", "empty", ChangeCase::kSilent},
+        ChangeCase{"SoundBlasterProNewSong", 'S', "key Enter", "song", ChangeCase::kNew, kMenuWait,
+                   "sbpro"},
+        ChangeCase{"SoundBlaster2NewSong", 'S', "key Enter", "song", ChangeCase::kNew, kMenuWait,
+                   "sb2"},
         ChangeCase{"SoundBlasterEscKeepsOld", 'S', "key Esc", "song", ChangeCase::kOld},
-        ChangeCase{"SoundBlasterNotAModule", 'S', "key Enter", "text", ChangeCase::kSilent}),
+        ChangeCase{"SoundBlasterNotAModule", 'S', "key Enter", "text", ChangeCase::kSilent},
+        ChangeCase{"SoundBlasterCutShort", 'S', "key Enter", "short", ChangeCase::kSilent},
+        ChangeCase{"SoundBlasterEmptyFile", 'S', "key Enter", "empty", ChangeCase::kSilent}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Off until the player is mended: on the SB16 the new song stays silent. The player sends the
+// "continue auto-init" command when a block has the length of the one before, but the DSP reset
+// of the change has ended that transfer, so nothing plays and no block ends.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Sb16AfterReset, ChangeMusic,
+                         ::testing::Values(ChangeCase{"SoundBlaster16NewSong", 'S', "key Enter",
+                                                      "song", ChangeCase::kNew}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MusicChooserRun, WithoutSoundTheBrowserOpensAndEnterReturnsToTheMenu) {
   if (!fs::exists(drive_ / "Datafile.qbx")) GTEST_SKIP() << "no Datafile.qbx built";
   Write("NEW.MOD", kNewSong);
-  const ProgramRun run =
-      Start(Script('N', DumpLine("browser.bin") + "key Enter", DumpLine("menu.bin")), 2000);
+  const ProgramRun run = Start(
+      Script('N', DumpLine("browser.bin") + "key Enter", kMenuWait, DumpLine("menu.bin")), 2000);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(ShowsBrowserWithEntry(Dump("browser.bin")));
   EXPECT_TRUE(ShowsMenu(Dump("menu.bin")));
-  const Tone all = ToneBetween(Audio(), 0, kBackInMenuFrame);
+  const Tone all = ToneBetween(Audio(), 0, kChoiceFrame + kMenuWait);
   EXPECT_LT(all.rms, 20);
 }
 
