@@ -321,7 +321,8 @@ void SoundBlaster::AdvanceTo(Tick now) {
     if (playing() && BlockEndTick() <= now) {
       const uint64_t end = slot_ + transfer_.bytesLeft;
       while (slot_ < end) RenderSlot();
-      BlockEnd();
+      // Slots the FIFO waited through move the block's end on.
+      if (transfer_.bytesLeft == 0) BlockEnd();
       continue;
     }
     RenderSlotsBefore(now);
@@ -346,8 +347,15 @@ void SoundBlaster::RenderSlot() {
   if (playing()) {
     uint8_t fetched;
     // A byte the controller cannot give (masked, at terminal count) leaves the output held.
-    if (wiring_.dma && wiring_.dma->TransferToDevice(wiring_.dmaChannel, fetched))
+    if (wiring_.dma && wiring_.dma->TransferToDevice(wiring_.dmaChannel, fetched)) {
       byte = transfer_.signedSamples ? static_cast<uint8_t>(fetched ^ 0x80) : fetched;
+    } else if (transfer_.autoInit) {
+      // An auto-initialised transfer plays out of the DSP's FIFO: while the controller is
+      // being reprogrammed the byte waits for the next slot, so stereo frames keep their sides.
+      ++slot_;
+      HoldSlot();
+      return;
+    }
     if (!wiring_.rawOutPath.empty()) raw_.push_back(byte);
     --transfer_.bytesLeft;
   }
@@ -360,6 +368,14 @@ void SoundBlaster::RenderSlot() {
     byteInFrame_ = 0;
     EmitFrame();
   }
+}
+
+void SoundBlaster::HoldSlot() {
+  // The output stays as it is: a whole frame of it once a frame's worth of slots has passed.
+  if (++heldSlots_ < format_.bytesPerFrame) return;
+  heldSlots_ = 0;
+  if (!wiring_.rawOutPath.empty()) raw_.insert(raw_.end(), held_, held_ + format_.bytesPerFrame);
+  EmitFrame();
 }
 
 void SoundBlaster::EmitFrame() {

@@ -90,6 +90,7 @@ class SoundBlaster : public Device {
   Tick BlockEndTick() const;
   void RenderSlotsBefore(Tick t);
   void RenderSlot();
+  void HoldSlot();
   void EmitFrame();
   void BlockEnd();
   void MakeResetAnswer();
@@ -128,6 +129,7 @@ class SoundBlaster : public Device {
   uint64_t slot_ = 0;  // the next slot to play
   uint8_t held_[2] = {0x80, 0x80};
   int byteInFrame_ = 0;
+  int heldSlots_ = 0;  // slots an auto-initialised transfer waited through
 
   // Output on its way out.
   std::vector<int16_t> frames_;

@@ -131,6 +131,29 @@ TEST(SbCardPlayback, AutoInitWith45hPlaysBlocksBackToBack) {
   std::remove(path.c_str());
 }
 
+TEST(SbCardPlayback, StereoKeepsItsSidesWhenTheControllerIsReprogrammedLate) {
+  constexpr uint32_t kA = 0x30000, kLength = 400;
+  Rig rig(SbModel::kSb16);
+  for (uint8_t reg : {0x30, 0x31, 0x32, 0x33}) rig.Mixer(reg, 0xF8);
+  for (uint32_t i = 0; i < kLength; ++i)
+    rig.memory()[kA + i] = static_cast<uint8_t>(i % 2 ? 0xF0 : 0x10 + i / 8);
+  ASSERT_TRUE(rig.Reset());
+  auto blockEnd = [&] {
+    rig.In(0x0E);
+    rig.now += Ms(0.2);  // a slow handler: several slots pass with the channel at its end
+    rig.ProgramDma(kA, kLength);
+    rig.Dsp({0x40, 211, 0x45});
+  };
+  rig.ProgramDma(kA, kLength);
+  rig.Dsp({0x40, 211, 0xC6, 0x20, 0x8F, 0x01});
+  rig.RunUntil(Ms(5 * 200 * 0.045), blockEnd);
+  EXPECT_GE(rig.irqs.size(), 4u);
+  rig.card.FlushOutput();
+  ASSERT_GE(rig.audio.frames.size(), 800u);
+  for (size_t f = 0; f < rig.audio.frames.size() / 2; ++f)
+    ASSERT_EQ(rig.audio.frames[2 * f + 1], (0xF0 - 128) * 256) << "frame " << f;
+}
+
 TEST(SbCardPlayback, RawRecordingHoldsExactlyTheBytesInMemory) {
   const std::string path = TempPath("sb_raw");
   std::vector<uint8_t> bytes(3000);
