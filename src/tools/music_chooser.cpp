@@ -1,4 +1,5 @@
 // "Change Music": a MOD file picked in the browser replaces the song on the chosen player.
+#include <cstdint>
 #include <string>
 
 #include "gusplayer/gus_player.h"
@@ -9,15 +10,22 @@
 
 namespace {
 
-uint32_t& GusVariable(int entry) { return *static_cast<uint32_t*>(GusVariableTable[entry]); }
+// The player fills its variable table at start-up; an entry it left empty is never followed.
+void SetGusVariable(int entry, uint32_t value) {
+  if (GusVariableTable[entry] != nullptr) *static_cast<uint32_t*>(GusVariableTable[entry]) = value;
+}
+
+uint32_t GusVariable(int entry) {
+  return GusVariableTable[entry] != nullptr ? *static_cast<uint32_t*>(GusVariableTable[entry]) : 0;
+}
 
 void ReplaceUltraSoundSong(const std::string& path) {
   GusSetVolume(0);
   GusStopPlaying();
   GusResetCard();
-  GusVariable(kGusVarDramBase) = 0;
+  SetGusVariable(kGusVarDramBase, 0);  // the new samples go from the start of the card's memory
   GusLoadModule(path);
-  GusVariable(kGusVarDramBase) = GusVariable(kGusVarDramNextFree);
+  SetGusVariable(kGusVarDramBase, GusVariable(kGusVarDramNextFree));
   GusStartPlaying();  // does nothing after a failed load: the card stays silent
   GusSetVolume(64);
 }

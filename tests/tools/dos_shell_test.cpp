@@ -207,8 +207,8 @@ std::vector<uint8_t> Colours(const std::vector<uint8_t>& dump, int first, int la
 // "Exit program".
 constexpr int kShellFrame = 158;
 std::string Script(const std::string& before, const std::string& during, int afterWait,
-                   const std::string& after) {
-  return "key G\nwait 3\nkey Space\nwait 150\n" + before +
+                   const std::string& after, char device = 'G') {
+  return std::string("key ") + device + "\nwait 3\nkey Space\nwait 150\n" + before +
          "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nwait 5\nkey Enter\nwait 8\n" + during +
          "wait " + std::to_string(afterWait - 8) + "\n" + after +
          "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nwait 10\nkey Enter\n";
@@ -217,6 +217,7 @@ std::string Script(const std::string& before, const std::string& during, int aft
 struct WritingCase {
   const char* name;
   bool onDrive;  // the script lies on drive C: and COMSPEC names it as C:\RUN.SH
+  char device;   // the answer to the sound question
 };
 
 class ShellScript : public DosShellRun, public ::testing::WithParamInterface<WritingCase> {};
@@ -228,8 +229,9 @@ TEST_P(ShellScript, RunsInTheDriveWithNoArgumentsWhileTheMusicPlaysAndTheColours
   const std::string comspec = GetParam().onDrive ? "C:\\RUN.SH" : (work_ / "run.sh").string();
   WriteScript(GetParam().onDrive ? drive_ / "RUN.SH" : work_ / "run.sh", body);
 
-  const ProgramRun run = Start(
-      Script(DumpLine("before.bin"), DumpLine("during.bin"), 150, DumpLine("after.bin")), &comspec);
+  const ProgramRun run = Start(Script(DumpLine("before.bin"), DumpLine("during.bin"), 150,
+                                      DumpLine("after.bin"), GetParam().device),
+                               &comspec);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(DriveFile("WRITTEN.TXT"), "0\n");  // the command line " " gave no arguments
 
@@ -252,8 +254,9 @@ TEST_P(ShellScript, RunsInTheDriveWithNoArgumentsWhileTheMusicPlaysAndTheColours
 }
 
 INSTANTIATE_TEST_SUITE_P(Interpreters, ShellScript,
-                         ::testing::Values(WritingCase{"HostPath", false},
-                                           WritingCase{"DrivePath", true}),
+                         ::testing::Values(WritingCase{"HostPathUltraSound", false, 'G'},
+                                           WritingCase{"DrivePathUltraSound", true, 'G'},
+                                           WritingCase{"HostPathSoundBlaster", false, 'S'}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct NoShellCase {
