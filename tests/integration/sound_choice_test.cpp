@@ -60,3 +60,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The card's port and interrupt line, set by options, are found by the player's detection and
+// carry the song: the report names them and the music goes on until the exit.
+struct WiringCase {
+  const char* name;
+  std::vector<std::string> options;
+  const char* report;
+};
+
+class SoundBlasterWiring : public ProgramRun, public ::testing::WithParamInterface<WiringCase> {};
+
+TEST_P(SoundBlasterWiring, DetectionFindsTheCardAndTheSongKeepsPlaying) {
+  const WiringCase& c = GetParam();
+  std::vector<std::string> options = c.options;
+  options.insert(options.end(), {"--audio-out", (Work() / "mixed.wav").string()});
+  const ProgramResult result = Run(MenuThenExit("S"), options);
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find(c.report), std::string::npos) << result.output;
+  const WavLevels wav = ReadWav(Work() / "mixed.wav");
+  // Late in the menu: block-end interrupts that never arrive would have stopped the song.
+  EXPECT_GT(wav.Rms(3.0, 4.0), 30.0) << "the song stopped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SoundBlasterWiring,
+    ::testing::Values(
+        WiringCase{"Irq3", {"--sb-irq", "3"}, "Soundkaart op base 220h met IRQ 3 h gevonden."},
+        WiringCase{"Irq7Port280",
+                   {"--sb-irq", "7", "--sb-port", "280", "--sb-card", "sb2"},
+                   "Soundkaart op base 280h met IRQ 7 h gevonden."},
+        WiringCase{"Port260Pro",
+                   {"--sb-port", "260", "--sb-card", "sbpro"},
+                   "Soundkaart op base 260h met IRQ 5 h gevonden."}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A card set to line 2 sits on the AT's line 9, which the BIOS hands on to the vector of line 2;
+// the machine does not route it yet, so detection falls through to its last candidate.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_Cascade, SoundBlasterWiring,
+    ::testing::Values(WiringCase{
+        "Irq2", {"--sb-irq", "2"}, "Soundkaart op base 220h met IRQ 2 h gevonden."}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
