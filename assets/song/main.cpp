@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "                  length volume (loop=0 plays once and fades out over length)\n"
     "      KIND kick:  amp from to decay length volume\n"
     "      KIND noise: amp lowpass highpass attack decay length seed volume\n"
+    "      KIND silence: a short silent loop, to bring a channel into the mix quietly\n"
     "      times in seconds at the C-2 playback rate; cycle = bytes per cycle of the root\n"
     "  pattern N                             N 0-63; the rows below belong to it\n"
     "  RR | C-2 01 F08 | --- .. ... | ...    row 0-63, four cells: note, sample, effect\n"

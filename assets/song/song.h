@@ -35,7 +35,7 @@ struct Cell {
 
 using Pattern = std::array<std::array<Cell, kChannels>, kRows>;  // [row][channel]
 
-enum class Voice { kTone, kKick, kNoise };
+enum class Voice { kTone, kKick, kNoise, kSilence };
 
 // How an instrument is synthesised. Times are in seconds at the rate a sample plays at for the
 // note C-2 (period 428), about 8287 bytes a second; higher notes play it faster.

@@ -179,15 +179,18 @@ InstrumentSpec ParseInstrument(int line, std::string rest) {
   rest = rest.substr(rest.find(number) + number.size());
   spec.name = TakeQuoted(line, rest, kSampleNameLength, "instrument name");
   auto words = Words(rest);
-  if (words.empty()) throw SongError(line, "instrument needs a kind: tone, kick or noise");
+  if (words.empty()) throw SongError(line, "instrument needs a kind: tone, kick, noise or silence");
   if (words[0] == "tone") {
     spec.voice = Voice::kTone;
   } else if (words[0] == "kick") {
     spec.voice = Voice::kKick;
   } else if (words[0] == "noise") {
     spec.voice = Voice::kNoise;
+  } else if (words[0] == "silence") {
+    spec.voice = Voice::kSilence;
   } else {
-    throw SongError(line, "unknown instrument kind '" + words[0] + "' (tone, kick or noise)");
+    throw SongError(line,
+                    "unknown instrument kind '" + words[0] + "' (tone, kick, noise or silence)");
   }
   for (size_t i = 1; i < words.size(); ++i) {
     const auto eq = words[i].find('=');

@@ -8,6 +8,7 @@
 //     16 | G-1 01 ... | ...
 //   order 0 0 1
 //
+// Instrument kinds are tone, kick, noise and silence; `qbx-song --help` lists their settings.
 // A row line gives the row (0-63, rising within a pattern) and one cell per channel: a note
 // (C-1 ... B-3, or ---), a sample number (01-31, or ..) and an effect (three hex digits, or ...).
 // Rows not listed are empty. Only effects both of Quillbox's players treat alike are accepted:

@@ -225,6 +225,12 @@ Sample Synthesise(const InstrumentSpec& spec) {
     case Voice::kNoise:
       sample = Noise(spec, sample);
       break;
+    case Voice::kSilence:
+      // Only the silent loop: it brings a channel into the mix at its resting level.
+      sample.data.assign(kSilentLoop + kLoopTail, 0);
+      sample.loop_start = 0;
+      sample.loop_length = kSilentLoop;
+      break;
   }
   if (sample.data.size() > kMaxSampleBytes) {
     throw SongError(spec.line, "the sample would be " + std::to_string(sample.data.size()) +

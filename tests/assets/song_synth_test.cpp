@@ -88,6 +88,13 @@ TEST(Synthesiser, SoundsPlayedOnceFadeIntoASilentLoop) {
   }
 }
 
+TEST(Synthesiser, SilenceIsOnlyASilentLoop) {
+  const Sample s = Synthesise(Spec("instrument 1 \"rest\" silence"));
+  EXPECT_EQ(s.data, std::vector<int8_t>(kSilentLoop + kLoopTail, 0));
+  EXPECT_EQ(s.loop_start, 0u);
+  EXPECT_EQ(s.loop_length, kSilentLoop);
+}
+
 TEST(Synthesiser, NoiseFollowsItsSeed) {
   const auto a = Synthesise(Spec("instrument 1 \"n\" noise seed=3")).data;
   const auto b = Synthesise(Spec("instrument 1 \"n\" noise seed=4")).data;
