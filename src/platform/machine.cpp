@@ -20,6 +20,13 @@ void BiosTimerInterrupt() {
   pc::PortWrite8(0x20, 0x20);
 }
 
+// The BIOS's INT 71h: IRQ 9 is the bus's IRQ 2 on an AT; end it on the second controller and run
+// the IRQ 2 vector, whose handler ends it on the first.
+void BiosIrq9Redirect() {
+  pc::PortWrite8(0xA0, 0x20);
+  pc::CallHandler(pc::GetVector(0x0A));
+}
+
 bool Logged(const std::vector<PortRange>& ranges, uint16_t port) {
   if (ranges.empty()) return true;
   return std::any_of(ranges.begin(), ranges.end(),
@@ -55,6 +62,7 @@ Machine::Machine(MachineConfig config) : state_(std::make_unique<State>(std::mov
   MapPorts(0x60, 0x60, s.keyboard);
   MapPorts(0x64, 0x64, s.keyboard);
   s.vectors[0x08] = BiosTimerInterrupt;
+  s.vectors[0x71] = BiosIrq9Redirect;
   s.random.seed(s.config.seed.value_or(0));
   if (!s.config.ioLog.empty()) s.ioLog = std::fopen(s.config.ioLog.c_str(), "w");
   s.dos = std::make_unique<Dos>(s.config, conventionalMemory());
@@ -136,6 +144,8 @@ void Machine::PortWrite8(uint16_t port, uint8_t value) {
     std::lock_guard guard(state_->lock);
     LogAccess(state_->ioLog, state_->config, state_->now, "W8", port, value);
     if (Device* d = Touch(port)) d->Write8(port, value);
+    // A line just unmasked, or one an end of interrupt freed, is taken at once.
+    if ((port & ~1) == 0x20 || (port & ~1) == 0xA0) DeliverInterrupts();
   }
   state_->backend->AfterPortAccess(*this, port, false);
 }
@@ -227,6 +237,9 @@ void Machine::CountTimeOfDay() {
 
 void Machine::RaiseIrq(uint8_t line) {
   std::lock_guard guard(state_->lock);
+  // The bus's IRQ 2 reaches the second controller's line 9 (the first one's line 2 is the
+  // cascade); the BIOS hands it on to the IRQ 2 vector.
+  if (line == 2) line = 9;
   if (line < 16) state_->pic->Request(line);
   state_->dirty = true;
 }

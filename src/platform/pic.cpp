@@ -15,8 +15,9 @@ int PriorityRank(int line) {
 }
 }  // namespace
 
-// The BIOS leaves the timer, the keyboard, the cascade and the floppy unmasked, the slave masked.
-Pic::Pic() : mask_(0xFF00 | 0xB8) {}
+// The BIOS leaves the timer, the keyboard, the cascade and the floppy unmasked, and on the slave
+// line 9, which carries the bus's IRQ 2.
+Pic::Pic() : mask_(0xFD00 | 0xB8) {}
 
 void Pic::Request(uint8_t line) {
   irr_ |= static_cast<uint16_t>(1u << line);

@@ -148,3 +148,37 @@ TEST(InterruptVectors, TimerVectorStartsWithTheBiosHandlerAndChains) {
 }
 
 }  // namespace
+
+namespace {
+
+class BusInterrupts : public ::testing::Test {
+ protected:
+  BusInterrupts() : scope_(m_) {
+    g_log.clear();
+    pc::SetVector(0x08, nullptr);
+    pc::SetVector(0x0A, Handler<'2', 2>);
+    pc::SetVector(0x0D, Handler<'5', 5>);
+  }
+  Machine m_{MachineConfig{}};
+  MachineScope scope_;
+};
+
+TEST_F(BusInterrupts, TheBussIrq2ReachesItsVectorThroughTheSecondController) {
+  m_.RaiseIrq(2);
+  m_.AdvanceBy(10);
+  EXPECT_EQ(g_log, "2");
+  m_.RaiseIrq(2);  // both controllers were ended: it comes again
+  m_.AdvanceBy(10);
+  EXPECT_EQ(g_log, "22");
+}
+
+TEST_F(BusInterrupts, ALineIsTakenTheMomentItIsUnmasked) {
+  pc::PortWrite8(0x21, 0xFF);
+  m_.RaiseIrq(5);
+  m_.AdvanceBy(10);
+  EXPECT_EQ(g_log, "");
+  pc::PortWrite8(0x21, 0xDF);
+  EXPECT_EQ(g_log, "5") << "before the clock moves on";
+}
+
+}  // namespace
