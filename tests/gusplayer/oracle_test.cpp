@@ -1,6 +1,7 @@
-// A test song through the player and the emulated GF1, and through libopenmpt: the same rows in
-// the same order at the same times, the same notes, and pitches within the player's known
-// differences (its NTSC-clock frequency table rounded for a 30,870 Hz chip).
+// Songs through the player and the emulated GF1, and through libopenmpt: the same rows in the same
+// order at the same times, the same notes, and pitches within the player's known differences
+// (its tempo of 2 x BPM / 5 ticks a second truncated, its NTSC-clock frequency table rounded for
+// a 30,870 Hz chip, and the three octaves of its note lookup).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,10 +21,11 @@ namespace gustest {
 namespace {
 
 struct RowStart {
-  int order;
+  int pattern;
   int row;
   double seconds;
-  int notes[4];  // note index started on this row per channel, or -1
+  int notes[4];   // note index started on this row per channel, or -1
+  int tempo = 0;  // openmpt's, in beats per minute
 };
 
 ModSong TestSong() {
@@ -52,7 +54,8 @@ ModSong TestSong() {
 
 class OracleTest : public ::testing::Test {
  protected:
-  std::vector<RowStart> PlayThroughThePlayer(const std::vector<uint8_t>& bytes) {
+  // Plays until rowCount rows have been read.
+  std::vector<RowStart> PlayThroughThePlayer(const std::vector<uint8_t>& bytes, size_t rowCount) {
     const auto drive = MakeDrive();
     {
       std::ofstream(drive / "SONG.MOD", std::ios::binary)
@@ -67,6 +70,7 @@ class OracleTest : public ::testing::Test {
     GusBasePort = 0x240;
     GusResetCard();
     EXPECT_EQ(GusLoadModule("SONG.MOD"), 0);
+    GusRowOffset = UINT32_MAX;  // set afresh when the first pattern starts
     GusStartPlaying();
     auto* chip = machine.FindDevice<platform::Gf1>();
     EXPECT_NE(chip, nullptr);
@@ -94,7 +98,8 @@ class OracleTest : public ::testing::Test {
       if (GusRowOffset == offset) continue;
       offset = GusRowOffset;
       const uint32_t last = offset - 16;
-      RowStart r{GusSongPosition - 1, static_cast<int>(last % 1024 / 16), 0, {-1, -1, -1, -1}};
+      RowStart r{
+          static_cast<int>(last / 1024), static_cast<int>(last % 1024 / 16), 0, {-1, -1, -1, -1}};
       const double now = platform::SecondsFromTicks(machine.Now());
       if (first < 0) first = now;
       r.seconds = now - first;
@@ -105,8 +110,8 @@ class OracleTest : public ::testing::Test {
         wantFrequency[c] = GusChannels[c].frequency;
       }
       checkAt = machine.Now() + platform::TicksFromSeconds(0.008);
-      if (!rows.empty() && r.order < rows.back().order) break;  // the song starts over
       rows.push_back(r);
+      if (rows.size() == rowCount) break;
     }
     GusStopPlaying();
     std::filesystem::remove_all(drive);
@@ -123,11 +128,11 @@ class OracleTest : public ::testing::Test {
     for (int chunk = 0; chunk < 200000; ++chunk) {
       const double before = mod.get_position_seconds();
       if (mod.get_current_order() != order || mod.get_current_row() != row) {
+        if (mod.get_current_order() < order) break;  // the song starts over
         order = mod.get_current_order();
         row = mod.get_current_row();
-        if (!rows.empty() && order < rows.back().order) break;  // the song starts over
-        RowStart r{order, row, before, {-1, -1, -1, -1}};
-        const int pattern = mod.get_order_pattern(order);
+        const int pattern = mod.get_current_pattern();
+        RowStart r{pattern, row, before, {-1, -1, -1, -1}, mod.get_current_tempo()};
         for (int c = 0; c < 4; ++c) {
           const int note =
               mod.get_pattern_row_channel_command(pattern, row, c, openmpt::module::command_note);
@@ -139,36 +144,69 @@ class OracleTest : public ::testing::Test {
     }
     return rows;
   }
+
+  // The player's tempo of the same row: (2 x BPM) / 5 ticks a second, truncated.
+  static double TempoRatio(int bpm) {
+    const double exact = 2.0 * bpm / 5;
+    return exact / std::floor(exact);
+  }
+
+  // Compares the two plays; returns the worst time difference in seconds.
+  double Compare(const std::vector<uint8_t>& bytes) {
+    const auto theirs = PlayThroughOpenMpt(bytes);
+    const auto ours = PlayThroughThePlayer(bytes, theirs.size());
+    EXPECT_GT(ours.size(), 100u);
+    EXPECT_EQ(ours.size(), theirs.size());
+    int noteOffset = 0;
+    int notes = 0;
+    double worst = 0;
+    double expected = 0;  // openmpt's time, stretched where the player truncates the tempo
+    for (size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
+      const RowStart& a = ours[i];
+      const RowStart& b = theirs[i];
+      if (i > 0) {
+        // openmpt times the song's very first tick at the initial 125 BPM, before row 0's F
+        // command; the player's first tick interval already follows that command.
+        // (Row 0 is seen before its commands run: its tempo shows at row 1.)
+        const int tempo = i == 1 ? b.tempo : theirs[i - 1].tempo;
+        double duration = b.seconds - theirs[i - 1].seconds;
+        if (i == 1) duration += 2.5 / tempo - 2.5 / 125;
+        expected += duration * TempoRatio(tempo);
+      }
+      EXPECT_EQ(a.pattern, b.pattern) << i;
+      EXPECT_EQ(a.row, b.row) << i;
+      if (a.pattern != b.pattern || a.row != b.row) break;
+      // The chip's clock runs 0.015% fast, openmpt rounds each tick to whole samples at 48 kHz
+      // (0.02% here); its row changes are seen per 1 ms read, the player's per 0.5 ms step.
+      EXPECT_NEAR(a.seconds, expected, 0.0025 + 0.0004 * expected) << a.pattern << ":" << a.row;
+      worst = std::max(worst, std::abs(a.seconds - expected));
+      for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(a.notes[c] >= 0, b.notes[c] >= 0) << a.pattern << ":" << a.row << " ch " << c;
+        if (a.notes[c] < 0 || b.notes[c] < 0) continue;
+        if (notes++ == 0) noteOffset = b.notes[c] - a.notes[c];
+        EXPECT_EQ(b.notes[c] - a.notes[c], noteOffset) << a.pattern << ":" << a.row << " ch " << c;
+      }
+    }
+    EXPECT_GT(notes, 50);
+    // openmpt counts C-0 as 1: period 856, our note 0, is its C-4. (Periods below 113 would
+    // differ: the player's three octaves end there.)
+    EXPECT_EQ(noteOffset, 49);
+    return worst;
+  }
 };
 
-TEST_F(OracleTest, SameRowsAtTheSameTimesWithTheSameNotes) {
-  const auto bytes = TestSong().Bytes();
-  const auto ours = PlayThroughThePlayer(bytes);
-  const auto theirs = PlayThroughOpenMpt(bytes);
-  ASSERT_GT(ours.size(), 100u);
-  ASSERT_EQ(ours.size(), theirs.size());
-  // The chip's clock runs 0.015% fast and openmpt's row changes are seen per 1 ms read.
-  int noteOffset = 0;
-  int notes = 0;
-  double worst = 0;
-  for (size_t i = 0; i < ours.size(); ++i) {
-    const RowStart& a = ours[i];
-    const RowStart& b = theirs[i];
-    ASSERT_EQ(a.order, b.order) << i;
-    ASSERT_EQ(a.row, b.row) << i;
-    EXPECT_NEAR(a.seconds, b.seconds, 0.0015 + 0.0002 * b.seconds) << a.order << ":" << a.row;
-    worst = std::max(worst, std::abs(a.seconds - b.seconds));
-    for (int c = 0; c < 4; ++c) {
-      ASSERT_EQ(a.notes[c] >= 0, b.notes[c] >= 0) << a.order << ":" << a.row << " ch " << c;
-      if (a.notes[c] < 0) continue;
-      if (notes++ == 0) noteOffset = b.notes[c] - a.notes[c];
-      EXPECT_EQ(b.notes[c] - a.notes[c], noteOffset) << a.order << ":" << a.row << " ch " << c;
-    }
-  }
-  EXPECT_GT(notes, 100);
-  // openmpt counts C-0 as 1: period 856, our note 0, is its C-4. (Periods below 113 would differ:
-  // the player's three octaves end there, so the song stays inside them.)
-  EXPECT_EQ(noteOffset, 49);
+TEST_F(OracleTest, TestSongHasTheSameRowsTimesAndNotes) {
+  const double worst = Compare(TestSong().Bytes());
+  RecordProperty("worst_time_difference_ms", std::to_string(worst * 1000));
+}
+
+TEST_F(OracleTest, DefaultSongHasTheSameRowsTimesAndNotes) {
+  const auto path = std::filesystem::path(QUILLBOX_BINARY_DIR) / "Datamod.QBX";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no default song built";
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+  const double worst = Compare(bytes);
   RecordProperty("worst_time_difference_ms", std::to_string(worst * 1000));
 }
 
