@@ -156,9 +156,13 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
       else
         return fail("--sb-card needs none, sb2, sbpro or sb16");
     } else if (n == "--sb-port" || n == "--gus-port") {
-      uint16_t& port = n == "--sb-port" ? c.sbPort : c.gusPort;
-      if (!takeValue() || !ParseNumber(value, port, 16) || port > 0xFFF0)
-        return fail(n + " needs a hexadecimal port");
+      // The ports the cards' jumpers offer; ULTRASND names its port by one digit.
+      const bool sb = n == "--sb-port";
+      uint16_t& port = sb ? c.sbPort : c.gusPort;
+      const uint16_t highest = sb ? 0x280 : 0x260;
+      if (!takeValue() || !ParseNumber(value, port, 16) || port < 0x210 || port > highest ||
+          (port & 0x0F) != 0)
+        return fail(n + (sb ? " needs 210, 220, ... 280" : " needs 210, 220, ... 260"));
     } else if (n == "--sb-irq") {
       if (!takeValue() || !ParseNumber(value, c.sbIrq) ||
           (c.sbIrq != 2 && c.sbIrq != 3 && c.sbIrq != 5 && c.sbIrq != 7))
@@ -181,6 +185,8 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
   }
   if (!c.headless && (!c.keysFile.empty() || c.maxFrames || !c.audioOut.empty()))
     out.error = "--keys, --max-frames and --audio-out need --headless";
+  if (c.sbModel != SbModel::kNone && c.gusModel != GusModel::kNone && c.sbPort == c.gusPort)
+    out.error = "the Sound Blaster and the UltraSound cannot share a port: move one of them";
   return out;
 }
 

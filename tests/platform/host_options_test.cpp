@@ -105,6 +105,10 @@ TEST(Options, BadOptionsAreRefused) {
       {"--sb-card", "sb32"},
       {"--gus-ram", "300"},
       {"--sb-port", "ZZZ"},
+      {"--sb-port", "225"},
+      {"--sb-port", "300"},
+      {"--gus-port", "2A0"},  // ULTRASND names the port by one decimal digit
+      {"--sb-port", "240", "--gus-port", "240"},
       {"--windows-al", "100"},
       {"--env", "NOVALUE"},
       {"--keys"},
