@@ -124,9 +124,9 @@ fs::path Dos::Resolve(std::string_view dosPath) const {
     if (entry == nullptr) {
       // A new name, unless the host holds something there that DOS must not see (a link out).
       std::error_code ec;
-      if (!last || fs::symlink_status(dir / *name, ec).type() != fs::file_type::not_found)
-        return {};
-      return dir / *name;
+      const fs::path host = dir / dosnames::HostNameOfDosName(*name);
+      if (!last || fs::symlink_status(host, ec).type() != fs::file_type::not_found) return {};
+      return host;
     }
     if (!last && (entry->attribute & pc::kAttrDirectory) == 0) return {};
     dir = entry->hostPath;

@@ -7,6 +7,8 @@
 #include <set>
 #include <system_error>
 
+#include "platform/cp437.h"
+
 namespace platform::dosnames {
 namespace fs = std::filesystem;
 
@@ -22,11 +24,43 @@ std::string UpperAscii(std::string_view s) {
   return out;
 }
 
+// The host name's characters in code page 437; characters without a code are left out when
+// lossy, and make the result empty otherwise.
+std::optional<std::string> Cp437Chars(std::string_view hostName, bool lossy) {
+  std::string out;
+  for (char32_t c : platform::DecodeUtf8(hostName)) {
+    auto code =
+        c < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(c)) : platform::Cp437FromUnicode(c);
+    // Codes below 80h stand for ASCII only: CP437's pictures of control codes are no name.
+    if (code && (*code >= 0x80 || c < 0x80)) {
+      out += static_cast<char>(*code);
+    } else if (!lossy) {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 // Whether a host name is already a valid 8.3 name (in any letter case), needing no alias.
 bool IsShortName(std::string_view name) {
   if (name == "." || name == "..") return false;
-  auto normal = NormaliseComponent(name);
-  return normal && *normal == UpperAscii(name);
+  auto chars = DosCharsOfHostName(name);
+  if (!chars) return false;
+  auto normal = NormaliseComponent(*chars);
+  return normal && *normal == UpperAscii(*chars);
 }
 
 std::string KeepNameChars(std::string_view s, size_t limit) {
@@ -42,9 +76,12 @@ std::string KeepNameChars(std::string_view s, size_t limit) {
 std::string MakeAlias(std::string_view hostName, const std::set<std::string>& taken) {
   std::string_view name = hostName;
   while (!name.empty() && name.front() == '.') name.remove_prefix(1);
+  // Split before converting: a stem of characters without a CP437 code leaves no dot behind.
   size_t dot = name.rfind('.');
-  std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
-  std::string ext = dot == std::string_view::npos ? "" : KeepNameChars(name.substr(dot + 1), 3);
+  std::string stem = Cp437Chars(name.substr(0, dot), true).value_or("");
+  std::string ext = dot == std::string_view::npos
+                        ? ""
+                        : KeepNameChars(Cp437Chars(name.substr(dot + 1), true).value_or(""), 3);
   std::string base = KeepNameChars(stem, 8);
   if (base.empty()) base = "FILE";
   for (int n = 1;; ++n) {
@@ -70,6 +107,16 @@ struct HostItem {
 };
 
 }  // namespace
+
+std::optional<std::string> DosCharsOfHostName(std::string_view hostName) {
+  return Cp437Chars(hostName, false);
+}
+
+std::string HostNameOfDosName(std::string_view dosName) {
+  std::string out;
+  for (char c : dosName) AppendUtf8(out, platform::UnicodeFromCp437(static_cast<uint8_t>(c)));
+  return out;
+}
 
 bool IsNameChar(char c) {
   auto u = static_cast<unsigned char>(c);
@@ -138,7 +185,7 @@ std::vector<Entry> ListDirectory(const fs::path& directory, const fs::path& root
   std::set<std::string> taken;
   for (size_t i = 0; i < items.size(); ++i) {
     if (!IsShortName(items[i].hostName)) continue;
-    std::string upper = UpperAscii(items[i].hostName);
+    std::string upper = UpperAscii(*DosCharsOfHostName(items[i].hostName));
     if (taken.insert(upper).second) entries[i].dosName = upper;
   }
   for (size_t i = 0; i < items.size(); ++i) {

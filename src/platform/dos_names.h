@@ -19,6 +19,13 @@ struct Entry {
   uint32_t size = 0;
 };
 
+// The characters DOS sees in a host name: the UTF-8 name decoded and each character given its
+// code page 437 code. Nothing when a character has no such code or the name is not UTF-8 (the
+// name is then shown through an alias).
+std::optional<std::string> DosCharsOfHostName(std::string_view hostName);
+// The host name of a new DOS name: its code page 437 characters written as UTF-8.
+std::string HostNameOfDosName(std::string_view dosName);
+
 // True for a character DOS accepts in a file name (letters are accepted in either case).
 bool IsNameChar(char c);
 

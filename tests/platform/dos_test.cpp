@@ -131,6 +131,26 @@ TEST_F(DosTest, LongHostNamesGetStableAliasesThatOpenTheRealFile) {
   EXPECT_EQ(ReadAll("SONG.MOD"), "mod");
 }
 
+TEST_F(DosTest, HostNamesAreShownInCodePage437AndNewNamesReachTheHostAsUtf8) {
+  Put(root_ / "caf\u00e9.txt", "cafe");            // é is 82h
+  Put(root_ / "brief \u00fc.txt", "brief");        // long: aliased, ü (81h) kept
+  Put(root_ / "\u263a\u4e2d.txt", "none");         // no CP437 letters at all
+  Put(root_ / std::string("raw\xff.txt"), "raw");  // not UTF-8
+  std::vector<std::string> names;
+  for (const auto& e : List("*.TXT", 0x30)) names.push_back(e.name);
+  std::vector<std::string> expected{"BRIEF\x81~1.TXT", "CAF\x82.TXT", "FILE~1.TXT", "RAW~1.TXT",
+                                    "README.TXT"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(ReadAll("caf\x82.txt"), "cafe");
+  EXPECT_EQ(ReadAll("brief\x81~1.txt"), "brief");
+
+  pc::FileHandle f = dos().Create("\x9Cpound.ltr");  // £
+  ASSERT_NE(f, pc::kNoFile);
+  dos().Close(f);
+  EXPECT_TRUE(fs::exists(root_ / "\u00a3POUND.LTR"));
+  EXPECT_EQ(List("*.LTR", 0x30).at(0).name, "\x9CPOUND.LTR");
+}
+
 TEST_F(DosTest, SearchFollowsTheAttributeMaskAndOrder) {
   Put(root_ / "Letters" / "b.txt", "b");
   Put(root_ / "Letters" / ".hidden", "h");
