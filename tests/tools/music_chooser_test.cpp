@@ -23,37 +23,51 @@ extern "C" char** environ;
 constexpr int kFramesPerSecond = 70;
 constexpr int kAudioRate = 44100;
 
-// A one-pattern four-channel song: one looped square-wave sample, one note on row 0.
-std::vector<uint8_t> SquareSong(int cycle, int period) {
+struct SquareNote {
+  int row;     // of the song's one pattern, on channel 1
+  int cycle;   // bytes of one square wave in the note's own looped sample
+  int period;  // Amiga period
+};
+
+// A one-pattern four-channel song; every note has a looped square-wave sample of its own.
+std::vector<uint8_t> SquareSong(const std::vector<SquareNote>& notes) {
   constexpr int kSampleBytes = 1024;
   std::vector<uint8_t> song(20, 0);
   auto word = [&](int value) {
     song.push_back(static_cast<uint8_t>(value >> 8));
     song.push_back(static_cast<uint8_t>(value));
   };
+  const int samples = static_cast<int>(notes.size());
   for (int s = 1; s <= 31; ++s) {
     song.insert(song.end(), 22, 0);
-    word(s == 1 ? kSampleBytes / 2 : 0);  // length in words
-    song.push_back(0);                    // finetune
-    song.push_back(s == 1 ? 64 : 0);      // volume
-    word(0);                              // loop start
-    word(s == 1 ? kSampleBytes / 2 : 1);  // loop length
+    word(s <= samples ? kSampleBytes / 2 : 0);  // length in words
+    song.push_back(0);                          // finetune
+    song.push_back(s <= samples ? 64 : 0);      // volume
+    word(0);                                    // loop start
+    word(s <= samples ? kSampleBytes / 2 : 1);  // loop length
   }
   song.push_back(1);    // song length
   song.push_back(127);  // restart byte
   song.insert(song.end(), 128, 0);
   for (char c : std::string("M.K.")) song.push_back(static_cast<uint8_t>(c));
   std::vector<uint8_t> pattern(1024, 0);
-  pattern[0] = static_cast<uint8_t>(period >> 8);
-  pattern[1] = static_cast<uint8_t>(period);
-  pattern[2] = 0x10;  // sample 1, no effect
+  for (int n = 0; n < samples; ++n) {
+    uint8_t* cell = &pattern[16 * notes[n].row];
+    cell[0] = static_cast<uint8_t>(notes[n].period >> 8);
+    cell[1] = static_cast<uint8_t>(notes[n].period);
+    cell[2] = static_cast<uint8_t>((n + 1) << 4);  // the note's sample, no effect
+  }
   song.insert(song.end(), pattern.begin(), pattern.end());
-  for (int i = 0; i < kSampleBytes; ++i) song.push_back(i % cycle < cycle / 2 ? 64 : 192);
+  for (const SquareNote& note : notes)
+    for (int i = 0; i < kSampleBytes; ++i)
+      song.push_back(i % note.cycle < note.cycle / 2 ? 64 : 192);
   return song;
 }
 
-const std::vector<uint8_t> kOldSong = SquareSong(32, 428);  // about 260 Hz
-const std::vector<uint8_t> kNewSong = SquareSong(8, 214);   // about 2070 Hz
+const std::vector<uint8_t> kOldSong = SquareSong({{0, 32, 428}});  // about 260 Hz
+const std::vector<uint8_t> kNewSong = SquareSong({{0, 8, 214}});   // about 2070 Hz
+// High for the first 8 rows (about 0.96 s at speed 6), low for the other 56.
+const std::vector<uint8_t> kHighThenLow = SquareSong({{0, 8, 214}, {8, 32, 428}});
 
 struct ProgramRun {
   int exitCode = -1;
@@ -289,6 +303,36 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(DISABLED_Sb16AfterReset, ChangeMusic,
                          ::testing::Values(ChangeCase{"SoundBlaster16NewSong", 'S', "key Enter",
                                                       "song", ChangeCase::kNew}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct AgainCase {
+  const char* name;
+  char device;
+  const char* card;
+  int firstFrame;  // after the choice: the UltraSound fades the old song out first
+};
+
+class SameSongAgain : public MusicChooserRun, public ::testing::WithParamInterface<AgainCase> {};
+
+TEST_P(SameSongAgain, RestartsItFromTheBeginning) {
+  if (!fs::exists(drive_ / "Datafile.qbx")) GTEST_SKIP() << "no Datafile.qbx built";
+  const AgainCase& c = GetParam();
+  Write("Datamod.QBX", kHighThenLow);
+  Write("NEW.MOD", kHighThenLow);
+  const ProgramRun run =
+      Start(Script(c.device, "key Enter", kMenuWait, DumpLine("menu.bin")), 3000, c.card);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<int32_t> audio = Audio();
+  const Tone before = ToneBetween(audio, 150, kChoiceFrame);
+  EXPECT_TRUE(IsOldSong(before)) << "the low part: " << before.hz << " Hz, rms " << before.rms;
+  const Tone after =
+      ToneBetween(audio, kChoiceFrame + c.firstFrame, kChoiceFrame + c.firstFrame + 50);
+  EXPECT_TRUE(IsNewSong(after)) << "the high start: " << after.hz << " Hz, rms " << after.rms;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, SameSongAgain,
+                         ::testing::Values(AgainCase{"UltraSound", 'G', "sb16", 50},
+                                           AgainCase{"SoundBlasterPro", 'S', "sbpro", 10}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MusicChooserRun, WithoutSoundTheBrowserOpensAndEnterReturnsToTheMenu) {
