@@ -78,8 +78,10 @@ class MusicChooserRun : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    work_ = fs::temp_directory_path() /
-            ("qbx_music_" + std::to_string(::getpid()) + "_" + info->name());
+    std::string name = info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';  // a parameterised name would otherwise leave a folder behind
+    work_ = fs::temp_directory_path() / ("qbx_music_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(work_);
     drive_ = work_ / "drive";
     fs::create_directories(drive_);
