@@ -5,6 +5,7 @@
 #include "sbplayer/sb_dsp.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_transfer.h"
 
 uint16_t BasePort = 0x220;
 uint8_t IrqLine = 5;
@@ -90,6 +91,7 @@ uint8_t DspRead() {
 }
 
 bool SbResetDsp() {
+  ForgetSb16Transfer();
   pc::PortWrite8(Port(kDspReset), 1);
   pc::Idle();  // the reset pulse: the DSP wants it high for a few microseconds
   pc::PortWrite8(Port(kDspReset), 0);

@@ -15,6 +15,8 @@ extern uint32_t OutputAddressB;
 
 // Starts one block of the card's output from a buffer at a physical address.
 void StartBlock(uint16_t dspLength, uint16_t dmaLength, uint32_t physicalAddress);
+// A reset DSP has no auto-initialised transfer left to continue: the next block starts afresh.
+void ForgetSb16Transfer();
 void BlockEndInterrupt();
 void ProbeIrq();
 void WarmUpCard();

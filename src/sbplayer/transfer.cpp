@@ -115,6 +115,10 @@ void Sb16Transfer(uint8_t page, uint16_t address, uint16_t count, uint16_t lengt
 
 }  // namespace
 
+void ForgetSb16Transfer() {
+  LastSb16Length = 0;
+}
+
 void StartBlock(uint16_t dspLength, uint16_t dmaLength, uint32_t physicalAddress) {
   const auto page = static_cast<uint8_t>(physicalAddress >> 16);
   const auto address = static_cast<uint16_t>(physicalAddress);

@@ -299,10 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"SoundBlasterEmptyFile", 'S', "key Enter", "empty", ChangeCase::kSilent}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// Off until the player is mended: on the SB16 the new song stays silent. The player sends the
-// "continue auto-init" command when a block has the length of the one before, but the DSP reset
-// of the change has ended that transfer, so nothing plays and no block ends.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Sb16AfterReset, ChangeMusic,
+// On the SB16 the first block after the change's DSP reset must start a new auto-initialised
+// transfer: the reset ended the old one, so "continue" would leave the card silent.
+INSTANTIATE_TEST_SUITE_P(Sb16AfterReset, ChangeMusic,
                          ::testing::Values(ChangeCase{"SoundBlaster16NewSong", 'S', "key Enter",
                                                       "song", ChangeCase::kNew}),
                          [](const auto& param) { return std::string(param.param.name); });
