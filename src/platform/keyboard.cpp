@@ -81,7 +81,10 @@ bool Keyboard::TypeChar(char32_t c) {
   }
   const auto code = Cp437FromUnicode(c);
   if (!code) return false;
-  return Store(*code);  // scan code 0: the character came by Alt+keypad entry
+  // A character the US keyboard lacks comes as a national keyboard driver gives it: with the
+  // scan code of a key (the 102nd key, where such layouts keep their extra letters), so that a
+  // letter records it like any other typed character.
+  return TypeCp437(kNationalKeyScan, *code);
 }
 
 }  // namespace platform

@@ -29,6 +29,8 @@ class Keyboard : public Device {
   // Types one character (Unicode); false when CP437 lacks it or the buffer is full.
   bool TypeChar(char32_t c);
   // A character for the key that was last pressed (the window's text input); false when dropped.
+  // The scan code of the 102nd key of international keyboards (between left Shift and Z).
+  static constexpr uint8_t kNationalKeyScan = 0x56;
   bool TypeCp437(uint8_t scan, uint8_t code) {
     return Store(static_cast<uint16_t>(scan << 8 | code));
   }

@@ -118,8 +118,8 @@ TEST_F(Keys, TypedTextUsesUsKeysAndCodePage437) {
     uint16_t word;
   };
   const Case cases[] = {{U'a', 0x1E61}, {U'Q', 0x1051}, {U'!', 0x0221}, {U'?', 0x353F},
-                        {U' ', 0x3920}, {U'é', 0x0082}, {U'ü', 0x0081}, {U'ß', 0x00E1},
-                        {U'£', 0x009C}, {U'\r', 0x1C0D}};
+                        {U' ', 0x3920}, {U'é', 0x5682}, {U'ü', 0x5681}, {U'ß', 0x56E1},
+                        {U'£', 0x569C}, {U'\r', 0x1C0D}};
   for (const Case& c : cases) {
     ASSERT_TRUE(kb().TypeChar(c.c)) << static_cast<uint32_t>(c.c);
     EXPECT_EQ(pc::BiosReadKey(), c.word) << static_cast<uint32_t>(c.c);

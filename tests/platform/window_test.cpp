@@ -98,7 +98,8 @@ TEST(Window, KeysTimeAndClosingTheWindow) {
   const char* argv[] = {"quillbox", "--sb-card", "none", "--gus-card", "none"};
   EXPECT_EQ(platform::RunHost(5, const_cast<char**>(argv), WindowProgram), 0);
   EXPECT_TRUE(g_exitRan);
-  EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x1E61, 0x48E0, 0x4838, 0x2E03, 0x0082}));
+  // é keeps the scan code of the key that typed it, so a letter records it.
+  EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x1E61, 0x48E0, 0x4838, 0x2E03, 0x1282}));
   EXPECT_GE(g_ticksAfterDelay, 16u);
   EXPECT_LE(g_ticksAfterDelay, 21u);
   EXPECT_EQ(g_echoCode, 0);

@@ -184,7 +184,14 @@ class WindowBackend : public Backend {
       return;
     }
     const Key key = KeyFromSdlScancode(k.keysym.scancode);
-    if (key == Key::kNone) return;
+    if (key == Key::kNone) {
+      // A key the PC keyboard does not have may still type a character (a national layout).
+      if (down) {
+        lastTextScan_ = Keyboard::kNationalKeyScan;
+        expectText_ = true;
+      }
+      return;
+    }
     std::lock_guard guard(machine.lock());
     Keyboard& kb = machine.keyboard();
     if (!down) {
@@ -215,11 +222,11 @@ class WindowBackend : public Backend {
     for (char32_t c : DecodeUtf8(utf8)) {
       const auto code = Cp437FromUnicode(c);
       if (!code || *code < 0x20) continue;  // not in CP437: not delivered
-      uint8_t scan = lastTextScan_;
+      // A national character keeps the scan code of the key that typed it, as the DOS keyboard
+      // drivers of those layouts give it, so a letter records it.
+      uint8_t scan = lastTextScan_ != 0 ? lastTextScan_ : Keyboard::kNationalKeyScan;
       if (c < 0x80) {
         if (auto stroke = UsKeyForChar(static_cast<char>(c))) scan = MakeCode(stroke->key);
-      } else {
-        scan = 0;
       }
       machine.keyboard().TypeCp437(scan, *code);
     }
