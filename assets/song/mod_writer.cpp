@@ -61,8 +61,8 @@ std::vector<uint8_t> EncodeMod(const SongSource& song, const std::vector<Sample>
 
 std::vector<uint8_t> BuildModule(const SongSource& song) {
   std::vector<Sample> samples(kMaxSamples);
-  for (const auto& spec : song.instruments)
-    samples[static_cast<size_t>(spec.number - 1)] = Synthesise(spec);
+  for (const auto& instr : song.instruments)
+    samples[static_cast<size_t>(instr.number - 1)] = Synthesise(instr);
   return EncodeMod(song, samples);
 }
 

@@ -121,73 +121,73 @@ std::vector<T> ListOf(int line, const std::string& key, const std::string& value
   return items;
 }
 
-void SetInstrumentKey(InstrumentSpec& spec, int line, const std::string& key,
+void SetInstrumentKey(InstrumentSpec& instr, int line, const std::string& key,
                       const std::string& value) {
   if (key == "volume") {
-    spec.volume = IntegerIn(line, key, value, 0, 64);
+    instr.volume = IntegerIn(line, key, value, 0, 64);
   } else if (key == "amp") {
-    spec.amp = NumberIn(line, key, value, 1, 127);
+    instr.amp = NumberIn(line, key, value, 1, 127);
   } else if (key == "cycle") {
-    spec.cycle = IntegerIn(line, key, value, 8, 512);
-    if (spec.cycle % 2 != 0) throw SongError(line, "cycle must be an even number of bytes");
+    instr.cycle = IntegerIn(line, key, value, 8, 512);
+    if (instr.cycle % 2 != 0) throw SongError(line, "cycle must be an even number of bytes");
   } else if (key == "loop") {
-    spec.loop = IntegerIn(line, key, value, 0, 4096);
+    instr.loop = IntegerIn(line, key, value, 0, 4096);
   } else if (key == "chord") {
-    spec.chord = ListOf<int>(line, key, value,
-                             [&](const std::string& v) { return IntegerIn(line, key, v, 1, 64); });
+    instr.chord = ListOf<int>(line, key, value,
+                              [&](const std::string& v) { return IntegerIn(line, key, v, 1, 64); });
   } else if (key == "harmonics") {
-    spec.harmonics = ListOf<double>(
+    instr.harmonics = ListOf<double>(
         line, key, value, [&](const std::string& v) { return NumberIn(line, key, v, 0, 1); });
   } else if (key == "chorus") {
-    spec.chorus = NumberIn(line, key, value, 0, 1);
+    instr.chorus = NumberIn(line, key, value, 0, 1);
   } else if (key == "vibrato") {
     const auto parts =
         ListOf<std::string>(line, key, value, [](const std::string& v) { return v; });
     if (parts.size() != 2) throw SongError(line, "vibrato must be CYCLES,CENTS");
-    spec.vibrato_cycles = IntegerIn(line, "vibrato cycles", parts[0], 1, 64);
-    spec.vibrato_cents = NumberIn(line, "vibrato cents", parts[1], 0, 50);
+    instr.vibrato_cycles = IntegerIn(line, "vibrato cycles", parts[0], 1, 64);
+    instr.vibrato_cents = NumberIn(line, "vibrato cents", parts[1], 0, 50);
   } else if (key == "attack") {
-    spec.attack = NumberIn(line, key, value, 0, 2);
+    instr.attack = NumberIn(line, key, value, 0, 2);
   } else if (key == "decay") {
-    spec.decay = NumberIn(line, key, value, 0, 4);
+    instr.decay = NumberIn(line, key, value, 0, 4);
   } else if (key == "sustain") {
-    spec.sustain = NumberIn(line, key, value, 0, 1);
+    instr.sustain = NumberIn(line, key, value, 0, 1);
   } else if (key == "length") {
-    spec.length = NumberIn(line, key, value, 0.005, 7);
+    instr.length = NumberIn(line, key, value, 0.005, 7);
   } else if (key == "from") {
-    spec.sweep_from = NumberIn(line, key, value, 10, 4000);
+    instr.sweep_from = NumberIn(line, key, value, 10, 4000);
   } else if (key == "to") {
-    spec.sweep_to = NumberIn(line, key, value, 10, 4000);
+    instr.sweep_to = NumberIn(line, key, value, 10, 4000);
   } else if (key == "lowpass") {
-    spec.lowpass = NumberIn(line, key, value, 0.01, 1);
+    instr.lowpass = NumberIn(line, key, value, 0.01, 1);
   } else if (key == "highpass") {
-    spec.highpass = NumberIn(line, key, value, 0, 0.99);
+    instr.highpass = NumberIn(line, key, value, 0, 0.99);
   } else if (key == "seed") {
-    spec.seed = static_cast<uint32_t>(IntegerIn(line, key, value, 1, 2147483647));
+    instr.seed = static_cast<uint32_t>(IntegerIn(line, key, value, 1, 2147483647));
   } else {
     throw SongError(line, "unknown instrument setting '" + key + "'");
   }
 }
 
 InstrumentSpec ParseInstrument(int line, std::string rest) {
-  InstrumentSpec spec;
-  spec.line = line;
+  InstrumentSpec instr;
+  instr.line = line;
   std::istringstream in(rest);
   std::string number;
   in >> number;
-  spec.number = IntegerIn(line, "instrument number", number, 1, kMaxSamples);
+  instr.number = IntegerIn(line, "instrument number", number, 1, kMaxSamples);
   rest = rest.substr(rest.find(number) + number.size());
-  spec.name = TakeQuoted(line, rest, kSampleNameLength, "instrument name");
+  instr.name = TakeQuoted(line, rest, kSampleNameLength, "instrument name");
   auto words = Words(rest);
   if (words.empty()) throw SongError(line, "instrument needs a kind: tone, kick, noise or silence");
   if (words[0] == "tone") {
-    spec.voice = Voice::kTone;
+    instr.voice = Voice::kTone;
   } else if (words[0] == "kick") {
-    spec.voice = Voice::kKick;
+    instr.voice = Voice::kKick;
   } else if (words[0] == "noise") {
-    spec.voice = Voice::kNoise;
+    instr.voice = Voice::kNoise;
   } else if (words[0] == "silence") {
-    spec.voice = Voice::kSilence;
+    instr.voice = Voice::kSilence;
   } else {
     throw SongError(line,
                     "unknown instrument kind '" + words[0] + "' (tone, kick, noise or silence)");
@@ -197,12 +197,12 @@ InstrumentSpec ParseInstrument(int line, std::string rest) {
     if (eq == std::string::npos || eq == 0 || eq + 1 == words[i].size()) {
       throw SongError(line, "expected KEY=VALUE, not '" + words[i] + "'");
     }
-    SetInstrumentKey(spec, line, words[i].substr(0, eq), words[i].substr(eq + 1));
+    SetInstrumentKey(instr, line, words[i].substr(0, eq), words[i].substr(eq + 1));
   }
-  if (spec.vibrato_cycles > 0 && spec.loop == 0) {
+  if (instr.vibrato_cycles > 0 && instr.loop == 0) {
     throw SongError(line, "vibrato needs a looped tone");
   }
-  return spec;
+  return instr;
 }
 
 uint16_t ParseNote(int line, const std::string& text) {
@@ -331,14 +331,14 @@ SongSource ParseSong(const std::string& text) {
       if (!Trim(rest).empty()) throw SongError(line, "text after the title");
       have_title = true;
     } else if (word == "instrument") {
-      InstrumentSpec spec = ParseInstrument(line, rest);
+      InstrumentSpec instr = ParseInstrument(line, rest);
       for (const auto& other : song.instruments) {
-        if (other.number == spec.number) {
-          throw SongError(line, "instrument " + std::to_string(spec.number) +
+        if (other.number == instr.number) {
+          throw SongError(line, "instrument " + std::to_string(instr.number) +
                                     " is already defined on line " + std::to_string(other.line));
         }
       }
-      song.instruments.push_back(spec);
+      song.instruments.push_back(instr);
     } else if (word == "pattern") {
       const auto words = Words(rest);
       if (words.size() != 1) throw SongError(line, "pattern needs one number");

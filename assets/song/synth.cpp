@@ -52,37 +52,37 @@ void EndInSilence(std::vector<double>& body, Sample& sample, double amp) {
   sample.data.resize(sample.data.size() + kSilentLoop + kLoopTail, 0);
 }
 
-std::vector<Partial> TonePartials(const InstrumentSpec& spec, uint32_t loop_bytes) {
+std::vector<Partial> TonePartials(const InstrumentSpec& instr, uint32_t loop_bytes) {
   std::vector<Partial> partials;
   const double nyquist = 0.5;
-  for (size_t v = 0; v < spec.chord.size(); ++v) {
+  for (size_t v = 0; v < instr.chord.size(); ++v) {
     double cycles_per_loop = 0;
     double voice_frequency = 0;
     if (loop_bytes > 0) {
-      const long whole = static_cast<long>(spec.loop) * spec.chord[v];
-      if (whole % spec.chord[0] != 0) {
-        throw SongError(spec.line, "chord voice " + std::to_string(spec.chord[v]) +
-                                       " does not fit the loop a whole number of times");
+      const long whole = static_cast<long>(instr.loop) * instr.chord[v];
+      if (whole % instr.chord[0] != 0) {
+        throw SongError(instr.line, "chord voice " + std::to_string(instr.chord[v]) +
+                                        " does not fit the loop a whole number of times");
       }
-      cycles_per_loop = static_cast<double>(whole / spec.chord[0]);
+      cycles_per_loop = static_cast<double>(whole / instr.chord[0]);
       voice_frequency = cycles_per_loop / loop_bytes;
     } else {
-      voice_frequency = static_cast<double>(spec.chord[v]) / spec.chord[0] / spec.cycle;
+      voice_frequency = static_cast<double>(instr.chord[v]) / instr.chord[0] / instr.cycle;
     }
-    for (size_t h = 0; h < spec.harmonics.size(); ++h) {
+    for (size_t h = 0; h < instr.harmonics.size(); ++h) {
       const double harmonic = static_cast<double>(h + 1);
-      if (spec.harmonics[h] <= 0 || voice_frequency * harmonic >= nyquist * 0.9) continue;
+      if (instr.harmonics[h] <= 0 || voice_frequency * harmonic >= nyquist * 0.9) continue;
       // Fixed, spread phases keep the summed voices from lining up into one tall peak.
       const double phase = 0.37 * static_cast<double>(v * 7 + h * 3);
-      partials.push_back({voice_frequency * harmonic, spec.harmonics[h], phase});
-      if (spec.chorus > 0) {
+      partials.push_back({voice_frequency * harmonic, instr.harmonics[h], phase});
+      if (instr.chorus > 0) {
         const double sharper = loop_bytes > 0 ? (cycles_per_loop + 1) / loop_bytes
                                               : voice_frequency * (1.0 + 1.0 / 128);
-        partials.push_back({sharper * harmonic, spec.harmonics[h] * spec.chorus, phase + 1.1});
+        partials.push_back({sharper * harmonic, instr.harmonics[h] * instr.chorus, phase + 1.1});
       }
     }
   }
-  if (partials.empty()) throw SongError(spec.line, "the tone has no audible partial");
+  if (partials.empty()) throw SongError(instr.line, "the tone has no audible partial");
   return partials;
 }
 
@@ -99,24 +99,25 @@ double Oscillator(const std::vector<Partial>& partials, double i, double vibrato
   return sum;
 }
 
-Sample LoopedTone(const InstrumentSpec& spec, Sample sample) {
-  const uint32_t loop_bytes = static_cast<uint32_t>(spec.cycle) * static_cast<uint32_t>(spec.loop);
+Sample LoopedTone(const InstrumentSpec& instr, Sample sample) {
+  const uint32_t loop_bytes =
+      static_cast<uint32_t>(instr.cycle) * static_cast<uint32_t>(instr.loop);
   if (loop_bytes < 10) {
-    throw SongError(spec.line, "the loop must be 10 bytes or longer, or players take it for none");
+    throw SongError(instr.line, "the loop must be 10 bytes or longer, or players take it for none");
   }
-  const auto partials = TonePartials(spec, loop_bytes);
-  const double attack = std::max(kShortestAttack, spec.attack * kC2Rate);
-  const double settle = attack + spec.decay * kC2Rate;
+  const auto partials = TonePartials(instr, loop_bytes);
+  const double attack = std::max(kShortestAttack, instr.attack * kC2Rate);
+  const double settle = attack + instr.decay * kC2Rate;
   const double vibrato_rate =
-      spec.vibrato_cycles > 0 ? static_cast<double>(spec.vibrato_cycles) / loop_bytes : 0;
+      instr.vibrato_cycles > 0 ? static_cast<double>(instr.vibrato_cycles) / loop_bytes : 0;
   // Frequency swing as a share of the frequency: cents to a ratio.
-  const double full_swing = std::pow(2.0, spec.vibrato_cents / 1200.0) - 1.0;
+  const double full_swing = std::pow(2.0, instr.vibrato_cents / 1200.0) - 1.0;
   auto envelope = [&](double i) {
     if (i < attack) return RaisedCosine(i / attack);
     if (i < settle)
-      return spec.sustain +
-             (1 - spec.sustain) * (1 - RaisedCosine((i - attack) / (settle - attack)));
-    return spec.sustain;
+      return instr.sustain +
+             (1 - instr.sustain) * (1 - RaisedCosine((i - attack) / (settle - attack)));
+    return instr.sustain;
   };
   auto value = [&](double i) {
     const double swing = full_swing * (settle > 0 ? std::min(1.0, i / settle) : 1.0);
@@ -142,55 +143,55 @@ Sample LoopedTone(const InstrumentSpec& spec, Sample sample) {
   start = best;
   const uint32_t total = start + loop_bytes + kLoopTail;
   if (total > kMaxSampleBytes) {
-    throw SongError(spec.line,
+    throw SongError(instr.line,
                     "the sample would be " + std::to_string(total) + " bytes, more than 64 KB");
   }
   std::vector<double> signal(start + loop_bytes);
   for (uint32_t i = 0; i < signal.size(); ++i) signal[i] = value(i);
-  sample.data = ToBytes(signal, spec.amp);
+  sample.data = ToBytes(signal, instr.amp);
   for (uint32_t j = 0; j < kLoopTail; ++j) sample.data.push_back(sample.data[start + j]);
   sample.loop_start = start;
   sample.loop_length = loop_bytes;
   return sample;
 }
 
-Sample ToneOnce(const InstrumentSpec& spec, Sample sample) {
-  const auto partials = TonePartials(spec, 0);
-  const uint32_t n = Even(spec.length * kC2Rate);
-  const double attack = std::max(kShortestAttack, spec.attack * kC2Rate);
-  const double decay = std::max(1.0, spec.decay * kC2Rate);
+Sample ToneOnce(const InstrumentSpec& instr, Sample sample) {
+  const auto partials = TonePartials(instr, 0);
+  const uint32_t n = Even(instr.length * kC2Rate);
+  const double attack = std::max(kShortestAttack, instr.attack * kC2Rate);
+  const double decay = std::max(1.0, instr.decay * kC2Rate);
   std::vector<double> body(n);
   for (uint32_t i = 0; i < n; ++i) {
     const double env = i < attack ? RaisedCosine(i / attack) : std::exp(-(i - attack) / decay);
     body[i] = env * Oscillator(partials, i, 0, 0);
   }
-  EndInSilence(body, sample, spec.amp);
+  EndInSilence(body, sample, instr.amp);
   return sample;
 }
 
-Sample Kick(const InstrumentSpec& spec, Sample sample) {
-  const uint32_t n = Even(spec.length * kC2Rate);
+Sample Kick(const InstrumentSpec& instr, Sample sample) {
+  const uint32_t n = Even(instr.length * kC2Rate);
   const double attack = std::max(1.0, 0.002 * kC2Rate);
-  const double decay = std::max(1.0, spec.decay * kC2Rate);
+  const double decay = std::max(1.0, instr.decay * kC2Rate);
   const double sweep = 0.03 * kC2Rate;
   std::vector<double> body(n);
   double phase = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const double t = i;
-    const double hz = spec.sweep_to + (spec.sweep_from - spec.sweep_to) * std::exp(-t / sweep);
+    const double hz = instr.sweep_to + (instr.sweep_from - instr.sweep_to) * std::exp(-t / sweep);
     const double env = std::min(1.0, t / attack) * std::exp(-t / decay);
     body[i] = env * std::sin(kTwoPi * phase);
     phase += hz / kC2Rate;
   }
-  EndInSilence(body, sample, spec.amp);
+  EndInSilence(body, sample, instr.amp);
   return sample;
 }
 
-Sample Noise(const InstrumentSpec& spec, Sample sample) {
-  const uint32_t n = Even(spec.length * kC2Rate);
-  const double attack = std::max(1.0, spec.attack * kC2Rate);
-  const double decay = std::max(1.0, spec.decay * kC2Rate);
-  uint32_t state = spec.seed;
+Sample Noise(const InstrumentSpec& instr, Sample sample) {
+  const uint32_t n = Even(instr.length * kC2Rate);
+  const double attack = std::max(1.0, instr.attack * kC2Rate);
+  const double decay = std::max(1.0, instr.decay * kC2Rate);
+  uint32_t state = instr.seed;
   double smooth = 0, previous_in = 0, high = 0;
   std::vector<double> body(n);
   for (uint32_t i = 0; i < n; ++i) {
@@ -198,32 +199,32 @@ Sample Noise(const InstrumentSpec& spec, Sample sample) {
     state ^= state >> 17;
     state ^= state << 5;
     const double white = static_cast<double>(state) / 2147483648.0 - 1.0;
-    smooth += spec.lowpass * (white - smooth);
-    high = spec.highpass > 0 ? spec.highpass * (high + smooth - previous_in) : smooth;
+    smooth += instr.lowpass * (white - smooth);
+    high = instr.highpass > 0 ? instr.highpass * (high + smooth - previous_in) : smooth;
     previous_in = smooth;
     const double t = i;
     const double env = std::min(1.0, t / attack) * std::exp(-t / decay);
     body[i] = env * high;
   }
-  EndInSilence(body, sample, spec.amp);
+  EndInSilence(body, sample, instr.amp);
   return sample;
 }
 
 }  // namespace
 
-Sample Synthesise(const InstrumentSpec& spec) {
+Sample Synthesise(const InstrumentSpec& instr) {
   Sample sample;
-  sample.name = spec.name;
-  sample.volume = static_cast<uint8_t>(spec.volume);
-  switch (spec.voice) {
+  sample.name = instr.name;
+  sample.volume = static_cast<uint8_t>(instr.volume);
+  switch (instr.voice) {
     case Voice::kTone:
-      sample = spec.loop > 0 ? LoopedTone(spec, sample) : ToneOnce(spec, sample);
+      sample = instr.loop > 0 ? LoopedTone(instr, sample) : ToneOnce(instr, sample);
       break;
     case Voice::kKick:
-      sample = Kick(spec, sample);
+      sample = Kick(instr, sample);
       break;
     case Voice::kNoise:
-      sample = Noise(spec, sample);
+      sample = Noise(instr, sample);
       break;
     case Voice::kSilence:
       // Only the silent loop: it brings a channel into the mix at its resting level.
@@ -233,8 +234,8 @@ Sample Synthesise(const InstrumentSpec& spec) {
       break;
   }
   if (sample.data.size() > kMaxSampleBytes) {
-    throw SongError(spec.line, "the sample would be " + std::to_string(sample.data.size()) +
-                                   " bytes, more than 64 KB");
+    throw SongError(instr.line, "the sample would be " + std::to_string(sample.data.size()) +
+                                    " bytes, more than 64 KB");
   }
   return sample;
 }

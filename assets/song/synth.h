@@ -18,6 +18,6 @@ constexpr uint32_t kSilentLoop = 32;           // the loop that ends a sound pla
 
 // Throws SongError (naming the instrument's line) when the instrument cannot be made: a chord
 // whose voices do not fit the loop a whole number of times, or a sample above 64 KB.
-Sample Synthesise(const InstrumentSpec& spec);
+Sample Synthesise(const InstrumentSpec& instr);
 
 }  // namespace qbx::song

@@ -11,7 +11,7 @@
 namespace qbx::song {
 namespace {
 
-InstrumentSpec Spec(const std::string& definition) {
+InstrumentSpec ParsedInstrument(const std::string& definition) {
   const auto song = ParseSong(definition + "\npattern 0\norder 0\n");
   return song.instruments.at(0);
 }
@@ -30,8 +30,8 @@ struct Instrument {
 class SynthesisedSample : public testing::TestWithParam<Instrument> {};
 
 TEST_P(SynthesisedSample, FitsThePlayersAndLoopsWithoutAStep) {
-  const InstrumentSpec spec = Spec(GetParam().definition);
-  const Sample s = Synthesise(spec);
+  const InstrumentSpec instr = ParsedInstrument(GetParam().definition);
+  const Sample s = Synthesise(instr);
   const size_t size = s.data.size();
   EXPECT_EQ(size % 2, 0u);
   EXPECT_LE(size, kMaxSampleBytes);
@@ -46,7 +46,7 @@ TEST_P(SynthesisedSample, FitsThePlayersAndLoopsWithoutAStep) {
   }
   const int peak = std::abs(*std::max_element(
       s.data.begin(), s.data.end(), [](int8_t a, int8_t b) { return std::abs(a) < std::abs(b); }));
-  EXPECT_NEAR(peak, spec.amp, 1.0);
+  EXPECT_NEAR(peak, instr.amp, 1.0);
   EXPECT_EQ(s.data.front(), 0) << "a sound starts from silence";
   // Crossing from the loop's end to its start is no bigger a step than those inside the loop.
   const size_t end = s.loop_start + s.loop_length;
@@ -54,7 +54,7 @@ TEST_P(SynthesisedSample, FitsThePlayersAndLoopsWithoutAStep) {
   EXPECT_LE(seam, std::max(1, MaxStep(s.data, s.loop_start, end)));
   EXPECT_LE(std::abs(s.data[s.loop_start]), std::max(2, MaxStep(s.data, s.loop_start, end)))
       << "the loop starts near a zero crossing";
-  EXPECT_EQ(Synthesise(spec).data, s.data) << "the same instrument gives the same bytes";
+  EXPECT_EQ(Synthesise(instr).data, s.data) << "the same instrument gives the same bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +81,7 @@ TEST(Synthesiser, SoundsPlayedOnceFadeIntoASilentLoop) {
   for (const char* def : {"instrument 1 \"k\" kick amp=90 length=0.3",
                           "instrument 1 \"n\" noise amp=90 decay=2 length=0.2",
                           "instrument 1 \"t\" tone amp=90 loop=0 decay=4 length=0.5"}) {
-    const Sample s = Synthesise(Spec(def));
+    const Sample s = Synthesise(ParsedInstrument(def));
     EXPECT_EQ(s.loop_length, kSilentLoop) << def;
     for (size_t i = s.loop_start - 4; i < s.data.size(); ++i)
       EXPECT_EQ(s.data[i], 0) << def << " at " << i;
@@ -89,22 +89,23 @@ TEST(Synthesiser, SoundsPlayedOnceFadeIntoASilentLoop) {
 }
 
 TEST(Synthesiser, SilenceIsOnlyASilentLoop) {
-  const Sample s = Synthesise(Spec("instrument 1 \"rest\" silence"));
+  const Sample s = Synthesise(ParsedInstrument("instrument 1 \"rest\" silence"));
   EXPECT_EQ(s.data, std::vector<int8_t>(kSilentLoop + kLoopTail, 0));
   EXPECT_EQ(s.loop_start, 0u);
   EXPECT_EQ(s.loop_length, kSilentLoop);
 }
 
 TEST(Synthesiser, NoiseFollowsItsSeed) {
-  const auto a = Synthesise(Spec("instrument 1 \"n\" noise seed=3")).data;
-  const auto b = Synthesise(Spec("instrument 1 \"n\" noise seed=4")).data;
+  const auto a = Synthesise(ParsedInstrument("instrument 1 \"n\" noise seed=3")).data;
+  const auto b = Synthesise(ParsedInstrument("instrument 1 \"n\" noise seed=4")).data;
   EXPECT_NE(a, b);
-  EXPECT_EQ(a, Synthesise(Spec("instrument 1 \"n\" noise seed=3")).data);
+  EXPECT_EQ(a, Synthesise(ParsedInstrument("instrument 1 \"n\" noise seed=3")).data);
 }
 
 TEST(Synthesiser, AToneHoldsItsPitch) {
   // A 32-byte cycle: the looped part repeats every 32 bytes.
-  const Sample s = Synthesise(Spec("instrument 1 \"t\" tone amp=100 cycle=32 loop=4 decay=0"));
+  const Sample s =
+      Synthesise(ParsedInstrument("instrument 1 \"t\" tone amp=100 cycle=32 loop=4 decay=0"));
   ASSERT_EQ(s.loop_length, 128u);
   for (uint32_t i = 0; i + 32 < s.loop_length; ++i) {
     EXPECT_EQ(s.data[s.loop_start + i], s.data[s.loop_start + i + 32]) << i;
@@ -123,7 +124,7 @@ TEST(Synthesiser, RefusesInstrumentsItCannotMake) {
         Case{"instrument 1 \"mute\" tone harmonics=0,0", "no audible"},
         Case{"instrument 1 \"high\" tone cycle=8 harmonics=0,0,0,1", "no audible"}}) {
     try {
-      Synthesise(Spec(c.definition));
+      Synthesise(ParsedInstrument(c.definition));
       ADD_FAILURE() << c.definition << " was made";
     } catch (const SongError& error) {
       EXPECT_EQ(error.line, 1) << c.definition;

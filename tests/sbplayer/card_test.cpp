@@ -235,9 +235,9 @@ TEST_P(SbEachModel, LoadSetsTheMixerChip) {
   {
     const Model& m = kModels[GetParam()];
     sbtest::MachineRig rig(m.model);
-    sbtest::ModSpec spec;
-    spec.samples = {{100, 64, 0, 0}};
-    rig.drive.Write("SONG.MOD", sbtest::BuildMod(spec));
+    sbtest::ModSpec mod;
+    mod.samples = {{100, 64, 0, 0}};
+    rig.drive.Write("SONG.MOD", sbtest::BuildMod(mod));
     SbStartUp();
     ASSERT_TRUE(SbDetect());
     ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);

@@ -12,23 +12,23 @@ using sbtest::Cell;
 using sbtest::ModSpec;
 using sbtest::SampleByte;
 
-bool Load(sbtest::MachineRig& rig, const ModSpec& spec) {
-  rig.drive.Write("SONG.MOD", sbtest::BuildMod(spec));
+bool Load(sbtest::MachineRig& rig, const ModSpec& mod) {
+  rig.drive.Write("SONG.MOD", sbtest::BuildMod(mod));
   ModuleFileName = "SONG.MOD";
   return ReadModuleFile();
 }
 
 ModSpec TwoSampleSong(const std::string& tag, int channels) {
-  ModSpec spec;
-  spec.tag = tag;
-  spec.channels = channels;
-  spec.samples = {{0x12, 40, 0x03, 0x05}, {50, 64, 0, 0}};
-  spec.patterns = 2;
-  spec.orders = {1, 0, 1};
-  spec.songLength = 3;
-  spec.Put(0, 1, 1, Cell(1, 428, 0, 0));
-  spec.Put(1, 64, channels, Cell(2, 214, 0xC, 0x20));
-  return spec;
+  ModSpec mod;
+  mod.tag = tag;
+  mod.channels = channels;
+  mod.samples = {{0x12, 40, 0x03, 0x05}, {50, 64, 0, 0}};
+  mod.patterns = 2;
+  mod.orders = {1, 0, 1};
+  mod.songLength = 3;
+  mod.Put(0, 1, 1, Cell(1, 428, 0, 0));
+  mod.Put(1, 64, channels, Cell(2, 214, 0xC, 0x20));
+  return mod;
 }
 
 struct Variant {
@@ -47,9 +47,9 @@ TEST(ModuleLoader, ReadsEachLayoutIntoTheStore) {
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
     sbtest::MachineRig rig;
-    ModSpec spec = TwoSampleSong(v.tag, v.channels);
-    spec.fifteen = v.fifteen;
-    ASSERT_TRUE(Load(rig, spec));
+    ModSpec mod = TwoSampleSong(v.tag, v.channels);
+    mod.fifteen = v.fifteen;
+    ASSERT_TRUE(Load(rig, mod));
     EXPECT_EQ(ChannelCount, v.channels);
     EXPECT_EQ(OutputShift, v.outputShift);
     EXPECT_EQ(PatternCount, 2);
@@ -80,8 +80,8 @@ TEST(ModuleLoader, ReadsEachLayoutIntoTheStore) {
 
 TEST(ModuleLoader, AnUnknownTagIsReadAsTheOldLayout) {
   sbtest::MachineRig rig;
-  ModSpec spec = TwoSampleSong("M!K!", 4);
-  ASSERT_TRUE(Load(rig, spec));
+  ModSpec mod = TwoSampleSong("M!K!", 4);
+  ASSERT_TRUE(Load(rig, mod));
   // 15 headers are read from a 31-header file: the order list is taken from offset 472, inside
   // the sample headers, and samples 16-31 are empty.
   EXPECT_EQ(ChannelCount, 4);
@@ -106,9 +106,9 @@ TEST(ModuleLoader, FifteenSampleSongKeepsTheLastSongsVolumesAbove15) {
 
 TEST(ModuleLoader, BytesAfterTheSamplesShiftWhereSamplesAreRead) {
   sbtest::MachineRig rig;
-  ModSpec spec = TwoSampleSong("M.K.", 4);
-  spec.appended.assign(1024, 0xEE);
-  ASSERT_TRUE(Load(rig, spec));
+  ModSpec mod = TwoSampleSong("M.K.", 4);
+  mod.appended.assign(1024, 0xEE);
+  ASSERT_TRUE(Load(rig, mod));
   // The samples are taken as the file's last bytes, and a third whole pattern now fits.
   EXPECT_EQ(PatternCount, 3);
   EXPECT_EQ(SampleTable[1].data[0], 0xEE);
@@ -118,10 +118,10 @@ TEST(ModuleLoader, BytesAfterTheSamplesShiftWhereSamplesAreRead) {
 
 TEST(ModuleLoader, EmptyAndHalvedLengthWords) {
   sbtest::MachineRig rig;
-  ModSpec spec = TwoSampleSong("M.K.", 4);
+  ModSpec mod = TwoSampleSong("M.K.", 4);
   // 0 words: no block, nothing read; 8000h words lose their top bit when doubled.
-  spec.samples = {{0, 64, 0, 0}, {0x8000, 64, 0, 0}, {8, 64, 0, 0}};
-  ASSERT_TRUE(Load(rig, spec));
+  mod.samples = {{0, 64, 0, 0}, {0x8000, 64, 0, 0}, {8, 64, 0, 0}};
+  ASSERT_TRUE(Load(rig, mod));
   EXPECT_EQ(SampleTable[1].length, 0);
   EXPECT_EQ(SampleTable[1].data, nullptr);
   EXPECT_EQ(SampleTable[2].length, 0);
@@ -152,9 +152,9 @@ TEST(ModuleLoader, DamagedFilesFailAndHoldNothing) {
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.name);
     sbtest::MachineRig rig;
-    ModSpec spec = TwoSampleSong("M.K.", 4);
-    spec.samples[1].lengthWords = 2000;  // 4000 bytes
-    std::vector<uint8_t> bytes = sbtest::BuildMod(spec);
+    ModSpec mod = TwoSampleSong("M.K.", 4);
+    mod.samples[1].lengthWords = 2000;  // 4000 bytes
+    std::vector<uint8_t> bytes = sbtest::BuildMod(mod);
     bytes.resize(d.keepBytes);
     rig.drive.Write("CUT.MOD", bytes);
     ModuleFileName = "CUT.MOD";
@@ -168,19 +168,19 @@ TEST(ModuleLoader, DamagedFilesFailAndHoldNothing) {
 
 TEST(ModuleLoader, AFileWithNoWholePatternLoadsWithNone) {
   sbtest::MachineRig rig;
-  ModSpec spec = TwoSampleSong("M.K.", 4);
-  spec.patterns = 0;
-  spec.patternData.clear();
-  ASSERT_TRUE(Load(rig, spec));
+  ModSpec mod = TwoSampleSong("M.K.", 4);
+  mod.patterns = 0;
+  mod.patternData.clear();
+  ASSERT_TRUE(Load(rig, mod));
   EXPECT_EQ(PatternCount, 0);
   EXPECT_EQ(SampleTable[2].data[0], SampleByte(2, 0));
 }
 
 TEST(ModuleLoader, SongLengthAbove128CountsAs128) {
   sbtest::MachineRig rig;
-  ModSpec spec = TwoSampleSong("M.K.", 4);
-  spec.songLength = 200;
-  ASSERT_TRUE(Load(rig, spec));
+  ModSpec mod = TwoSampleSong("M.K.", 4);
+  mod.songLength = 200;
+  ASSERT_TRUE(Load(rig, mod));
   EXPECT_EQ(SongLength, 128);
 }
 

@@ -56,11 +56,11 @@ struct ModSpec {
   }
 };
 
-inline std::vector<uint8_t> BuildMod(const ModSpec& spec) {
-  const int headers = spec.fifteen ? 15 : 31;
-  std::vector<uint8_t> file(20 + 30 * headers + 2 + 128 + (spec.fifteen ? 0 : 4), 0);
-  for (int s = 0; s < headers && s < static_cast<int>(spec.samples.size()); ++s) {
-    const ModSample& m = spec.samples[s];
+inline std::vector<uint8_t> BuildMod(const ModSpec& mod) {
+  const int headers = mod.fifteen ? 15 : 31;
+  std::vector<uint8_t> file(20 + 30 * headers + 2 + 128 + (mod.fifteen ? 0 : 4), 0);
+  for (int s = 0; s < headers && s < static_cast<int>(mod.samples.size()); ++s) {
+    const ModSample& m = mod.samples[s];
     uint8_t* h = file.data() + 20 + 30 * s;
     h[22] = static_cast<uint8_t>(m.lengthWords >> 8);
     h[23] = static_cast<uint8_t>(m.lengthWords);
@@ -71,23 +71,23 @@ inline std::vector<uint8_t> BuildMod(const ModSpec& spec) {
     h[29] = static_cast<uint8_t>(m.loopLengthWords);
   }
   const size_t song = 20 + 30 * headers;
-  file[song] = spec.songLength;
-  for (size_t i = 0; i < spec.orders.size() && i < 128; ++i) file[song + 2 + i] = spec.orders[i];
-  if (!spec.fifteen && file.size() >= 1084)
-    for (size_t i = 0; i < 4 && i < spec.tag.size(); ++i)
-      file[file.size() - 4 + i] = static_cast<uint8_t>(spec.tag[i]);
-  for (int p = 0; p < spec.patterns; ++p) {
-    if (p < static_cast<int>(spec.patternData.size()))
-      file.insert(file.end(), spec.patternData[p].begin(), spec.patternData[p].end());
+  file[song] = mod.songLength;
+  for (size_t i = 0; i < mod.orders.size() && i < 128; ++i) file[song + 2 + i] = mod.orders[i];
+  if (!mod.fifteen && file.size() >= 1084)
+    for (size_t i = 0; i < 4 && i < mod.tag.size(); ++i)
+      file[file.size() - 4 + i] = static_cast<uint8_t>(mod.tag[i]);
+  for (int p = 0; p < mod.patterns; ++p) {
+    if (p < static_cast<int>(mod.patternData.size()))
+      file.insert(file.end(), mod.patternData[p].begin(), mod.patternData[p].end());
     else
-      file.insert(file.end(), spec.patternBytes(), 0);
+      file.insert(file.end(), mod.patternBytes(), 0);
   }
-  for (int s = 0; s < headers && s < static_cast<int>(spec.samples.size()); ++s) {
-    const uint32_t bytes = (uint32_t{spec.samples[s].lengthWords} * 2) & 0xFFFF;
+  for (int s = 0; s < headers && s < static_cast<int>(mod.samples.size()); ++s) {
+    const uint32_t bytes = (uint32_t{mod.samples[s].lengthWords} * 2) & 0xFFFF;
     for (uint32_t i = 0; i < bytes; ++i)
-      file.push_back(spec.fill >= 0 ? static_cast<uint8_t>(spec.fill) : SampleByte(s + 1, i));
+      file.push_back(mod.fill >= 0 ? static_cast<uint8_t>(mod.fill) : SampleByte(s + 1, i));
   }
-  file.insert(file.end(), spec.appended.begin(), spec.appended.end());
+  file.insert(file.end(), mod.appended.begin(), mod.appended.end());
   return file;
 }
 

@@ -25,14 +25,14 @@ using platform::SbModel;
 // One pattern of 64 rows: channel 1 plays a steady full-scale sample at volume 3 x row, so
 // every row has its own output byte; row 5 drops to speed 3, row 1 brings back speed 6.
 sbtest::ModSpec RowMarkedSong() {
-  sbtest::ModSpec spec;
-  spec.samples = {{500, 64, 0, 500}};
-  spec.fill = 0x7F;
+  sbtest::ModSpec mod;
+  mod.samples = {{500, 64, 0, 500}};
+  mod.fill = 0x7F;
   for (int r = 1; r <= 64; ++r)
-    spec.Put(0, r, 1, sbtest::Cell(1, 428, 0xC, static_cast<uint8_t>(3 * r)));
-  spec.Put(0, 1, 2, sbtest::Cell(0, 0, 0xF, 6));
-  spec.Put(0, 5, 2, sbtest::Cell(0, 0, 0xF, 3));
-  return spec;
+    mod.Put(0, r, 1, sbtest::Cell(1, 428, 0xC, static_cast<uint8_t>(3 * r)));
+  mod.Put(0, 1, 2, sbtest::Cell(0, 0, 0xF, 6));
+  mod.Put(0, 5, 2, sbtest::Cell(0, 0, 0xF, 3));
+  return mod;
 }
 
 uint8_t RowByte(int row) {

@@ -16,10 +16,10 @@ namespace {
 
 // A steady tone on channel 1 of every row, so every block is audible.
 sbtest::ModSpec ToneSong() {
-  sbtest::ModSpec spec;
-  spec.samples = {{1000, 64, 0, 1000}};
-  for (int r = 1; r <= 64; ++r) spec.Put(0, r, 1, sbtest::Cell(1, 428, 0, 0));
-  return spec;
+  sbtest::ModSpec mod;
+  mod.samples = {{1000, 64, 0, 1000}};
+  for (int r = 1; r <= 64; ++r) mod.Put(0, r, 1, sbtest::Cell(1, 428, 0, 0));
+  return mod;
 }
 
 struct PortWrite {

@@ -24,22 +24,22 @@ bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
 }
 
 // "shift+ctrl+F1" -> modifiers and key; false when the name is unknown.
-bool ParseKeySpec(std::string_view spec, ScriptCommand& cmd) {
+bool ParseKeySpec(std::string_view name, ScriptCommand& cmd) {
   for (;;) {
-    if (StartsWithIgnoreCase(spec, "shift+")) {
+    if (StartsWithIgnoreCase(name, "shift+")) {
       cmd.mods.shift = true;
-      spec.remove_prefix(6);
-    } else if (StartsWithIgnoreCase(spec, "ctrl+")) {
+      name.remove_prefix(6);
+    } else if (StartsWithIgnoreCase(name, "ctrl+")) {
       cmd.mods.ctrl = true;
-      spec.remove_prefix(5);
-    } else if (StartsWithIgnoreCase(spec, "alt+")) {
+      name.remove_prefix(5);
+    } else if (StartsWithIgnoreCase(name, "alt+")) {
       cmd.mods.alt = true;
-      spec.remove_prefix(4);
+      name.remove_prefix(4);
     } else {
       break;
     }
   }
-  auto key = KeyFromName(spec);
+  auto key = KeyFromName(name);
   if (!key) return false;
   cmd.key = *key;
   return true;
