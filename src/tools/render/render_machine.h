@@ -1,0 +1,51 @@
+// What every render shares, whichever player it goes through: finding the song on the host, a
+// headless machine whose drive C: is the song's folder, the DOS name the song has there, and the
+// playing itself in virtual time with the mix pulled into a WAV file and progress on stderr.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/machine_config.h"
+#include "platform/wav_writer.h"
+#include "tools/render/render.h"
+
+// The song's absolute host path; nullopt (said on stderr) when there is no such file.
+std::optional<std::filesystem::path> FindRenderSong(const RenderOptions& options);
+
+// A headless machine with no cards whose drive C: is the song's folder; the player adds its card.
+platform::MachineConfig RenderMachineConfig(const std::filesystem::path& song);
+
+// The machine a render runs on, current while this object lives, and the WAV file of its mix.
+class RenderMachine {
+ public:
+  RenderMachine(const RenderOptions& options, platform::MachineConfig config);
+  RenderMachine(const RenderMachine&) = delete;
+  RenderMachine& operator=(const RenderMachine&) = delete;
+
+  platform::Machine& machine() { return machine_; }
+
+  // Opens the WAV file of the mix (nothing to open with --raw); false, said on stderr, if it fails.
+  bool OpenOutput();
+
+  // The DOS name under which drive C: shows the host file (its own name, or its 8.3 alias).
+  std::string DosNameOf(const std::filesystem::path& host);
+
+  // Lets the playing song run for the requested seconds of virtual time, writing the mix as it
+  // comes and, on long renders, the progress.
+  void Play();
+
+  // Writes what the mixer still holds (after the player has stopped).
+  void PullAudio();
+
+ private:
+  const RenderOptions& options_;
+  platform::Machine machine_;
+  platform::MachineScope scope_;
+  platform::WavWriter mixed_;
+  std::vector<int16_t> frames_;
+};
