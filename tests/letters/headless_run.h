@@ -2,22 +2,18 @@
 // reads back the files and video dumps it leaves.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-};
+#include "tests/support/program_run.h"
 
-class HeadlessRun : public ::testing::Test {
+using RunResult = ProgramRun;
+
+class HeadlessRun : public ProgramRunTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  HeadlessRun() : ProgramRunTest("qbx_letters") {}
 
   // Runs the program with script (the sound question and the start key are answered first).
   RunResult Run(const std::string& script, int maxFrames = 20000);
@@ -25,21 +21,10 @@ class HeadlessRun : public ::testing::Test {
   // makes every file the program writes fail past that many bytes, as on a full disk (its
   // output then goes nowhere).
   int Start(const std::string& script, int maxFrames, long fileSizeLimit = 0);
-  // Waits for a started program; its exit code, or -1 when it did not exit by itself.
-  int Wait(int pid);
 
   std::filesystem::path Drive() const { return drive_; }
-  std::vector<uint8_t> ReadDriveFile(const std::string& name) const;
-  void WriteDriveFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
-  // A script line that dumps the machine into the work folder (outside the drive, so the dump
-  // never shows in a listing), and the VideoMemory part of that dump.
-  std::string DumpLine(const std::string& name) const;
+  // The VideoMemory part of a dump.
   std::vector<uint8_t> VideoDump(const std::string& name) const;
-
- private:
-  std::vector<std::string> Arguments(const std::string& script, int maxFrames);
-  std::filesystem::path drive_;
-  std::filesystem::path work_;
 };
 
 // The script lines that answer the text phase: no sound, then the start key.

@@ -1,9 +1,6 @@
 // "DOS-Shell" in the whole program, run headless: a script stands in for the command interpreter,
 // and the song (a steady square tone on the UltraSound) must sound while it runs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,69 +12,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
+#include "tests/support/square_song.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-extern "C" char** environ;
 
 constexpr int kFramesPerSecond = 70;
 constexpr int kAudioRate = 44100;
 constexpr size_t kVideoBytes = 393216;
 
-// A one-pattern song whose looped square sample sounds without a break.
-std::vector<uint8_t> SquareSong() {
-  constexpr int kSampleBytes = 1024;
-  std::vector<uint8_t> song(20, 0);
-  auto word = [&](int value) {
-    song.push_back(static_cast<uint8_t>(value >> 8));
-    song.push_back(static_cast<uint8_t>(value));
-  };
-  for (int s = 1; s <= 31; ++s) {
-    song.insert(song.end(), 22, 0);
-    word(s == 1 ? kSampleBytes / 2 : 0);
-    song.push_back(0);
-    song.push_back(s == 1 ? 64 : 0);
-    word(0);
-    word(s == 1 ? kSampleBytes / 2 : 1);
-  }
-  song.push_back(1);
-  song.push_back(127);
-  song.insert(song.end(), 128, 0);
-  for (char c : std::string("M.K.")) song.push_back(static_cast<uint8_t>(c));
-  std::vector<uint8_t> pattern(1024, 0);
-  pattern[0] = 428 >> 8;
-  pattern[1] = 428 & 0xFF;
-  pattern[2] = 0x10;
-  song.insert(song.end(), pattern.begin(), pattern.end());
-  for (int i = 0; i < kSampleBytes; ++i) song.push_back(i % 32 < 16 ? 64 : 192);
-  return song;
-}
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-class DosShellRun : public ::testing::Test {
+class DosShellRun : public ProgramRunTest {
  protected:
+  DosShellRun() : ProgramRunTest("qbx_shell") {}
+
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    work_ = fs::temp_directory_path() / ("qbx_shell_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(work_);
-    drive_ = work_ / "drive";
-    fs::create_directories(drive_);
-    const fs::path datafile = fs::path(QUILLBOX_BINARY_DIR) / "Datafile.qbx";
-    if (fs::exists(datafile)) fs::copy_file(datafile, drive_ / "Datafile.qbx");
-    const std::vector<uint8_t> song = SquareSong();
-    std::ofstream(drive_ / "Datamod.QBX", std::ios::binary)
-        .write(reinterpret_cast<const char*>(song.data()),
-               static_cast<std::streamsize>(song.size()));
+    ProgramRunTest::SetUp();
+    // One note whose looped square sample sounds without a break.
+    WriteDriveFile("Datamod.QBX", SquareSong({{0, 32, 428}}));
   }
-  void TearDown() override { fs::remove_all(work_); }
 
   // A shell script at path, executable or not.
   static void WriteScript(const fs::path& path, const std::string& body, bool executable = true) {
@@ -88,84 +42,20 @@ class DosShellRun : public ::testing::Test {
   // Runs the program; comspec, when given, becomes --env COMSPEC=...; without it the host's
   // COMSPEC is removed and SHELL names /bin/sh, so the machine falls back on the host shell.
   ProgramRun Start(const std::string& script, const std::string* comspec, int maxFrames = 2000) {
-    std::ofstream(work_ / "keys.txt") << script;
-    std::vector<std::string> args = {std::string(QUILLBOX_BINARY_DIR) + "/quillbox",
-                                     "--headless",
-                                     "--seed",
-                                     "7",
-                                     "--drive-c",
-                                     drive_.string(),
-                                     "--keys",
-                                     (work_ / "keys.txt").string(),
-                                     "--max-frames",
-                                     std::to_string(maxFrames),
-                                     "--audio-out",
-                                     (work_ / "audio.wav").string()};
+    std::vector<std::string> args = ProgramArguments(script, maxFrames);
+    args.push_back("--audio-out");
+    args.push_back((work_ / "audio.wav").string());
     if (comspec != nullptr) args.push_back("--env=COMSPEC=" + *comspec);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string log = (work_ / "output.txt").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int in = ::open("/dev/null", O_RDONLY);
-      if (out < 0 || in < 0) ::_exit(127);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      ::dup2(in, 0);
+    return RunProgram(std::move(args), [] {
       ::unsetenv("COMSPEC");
       ::setenv("SHELL", "/bin/sh", 1);
-      ::execve(argv[0], argv.data(), environ);
-      ::_exit(127);
-    }
-    ProgramRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      run.exitCode = WEXITSTATUS(status);
-    std::ifstream in(log);
-    run.output.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+    });
   }
 
-  std::string DumpLine(const std::string& name) const {
-    return "dump " + (work_ / name).string() + "\n";
-  }
-  std::vector<uint8_t> Dump(const std::string& name) const {
-    std::ifstream in(work_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   std::string DriveFile(const std::string& name) const {
-    std::ifstream in(drive_ / name);
-    return {std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> bytes = ReadDriveFile(name);
+    return {bytes.begin(), bytes.end()};
   }
-
-  // The mixed output, both channels summed: the players pan channels differently.
-  std::vector<int32_t> Audio() const {
-    std::ifstream in(work_ / "audio.wav", std::ios::binary);
-    std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    std::vector<int32_t> mono;
-    size_t at = 12;
-    while (at + 8 <= file.size()) {
-      uint32_t size = 0;
-      std::memcpy(&size, &file[at + 4], 4);
-      if (std::memcmp(&file[at], "data", 4) == 0) {
-        for (size_t i = at + 8; i + 4 <= file.size() && i < at + 8 + size; i += 4) {
-          int16_t left = 0;
-          int16_t right = 0;
-          std::memcpy(&left, &file[i], 2);
-          std::memcpy(&right, &file[i + 2], 2);
-          mono.push_back(left + right);
-        }
-        break;
-      }
-      at += 8 + size;
-    }
-    return mono;
-  }
-
-  fs::path work_;
-  fs::path drive_;
 };
 
 // The quietest stretch of 20 ms between two script frames, as the level around its own mean.
@@ -248,7 +138,7 @@ TEST_P(ShellScript, RunsInTheDriveWithNoArgumentsWhileTheMusicPlaysAndTheColours
   EXPECT_EQ(Colours(after, 249, 255), Colours(before, 249, 255));
 
   // 0.3 s of the script is about 21 frames; the song sounds through them and after.
-  const std::vector<int32_t> audio = Audio();
+  const std::vector<int32_t> audio = MixedAudio();
   EXPECT_GT(QuietestLevel(audio, kShellFrame + 1, kShellFrame + 15), 200);
   EXPECT_GT(QuietestLevel(audio, 100, kShellFrame + 140), 200);
 }
@@ -276,7 +166,7 @@ TEST_P(NoShell, TheMenuIsBackAtOnce) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(ShowsMenu(Dump("after.bin")));
   EXPECT_FALSE(fs::exists(drive_ / "WRITTEN.TXT"));
-  EXPECT_GT(QuietestLevel(Audio(), 100, kShellFrame + 60), 200);
+  EXPECT_GT(QuietestLevel(MixedAudio(), 100, kShellFrame + 60), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoShell,

@@ -1,9 +1,6 @@
 // "Change Music" in the whole program, run headless: the old song is a low square tone, the new
 // one a high square tone, so the mixed output tells at every moment which song is playing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,163 +11,38 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
+#include "tests/support/square_song.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-extern "C" char** environ;
-
 constexpr int kFramesPerSecond = 70;
 constexpr int kAudioRate = 44100;
-
-struct SquareNote {
-  int row;     // of the song's one pattern, on channel 1
-  int cycle;   // bytes of one square wave in the note's own looped sample
-  int period;  // Amiga period
-};
-
-// A one-pattern four-channel song; every note has a looped square-wave sample of its own.
-std::vector<uint8_t> SquareSong(const std::vector<SquareNote>& notes) {
-  constexpr int kSampleBytes = 1024;
-  std::vector<uint8_t> song(20, 0);
-  auto word = [&](int value) {
-    song.push_back(static_cast<uint8_t>(value >> 8));
-    song.push_back(static_cast<uint8_t>(value));
-  };
-  const int samples = static_cast<int>(notes.size());
-  for (int s = 1; s <= 31; ++s) {
-    song.insert(song.end(), 22, 0);
-    word(s <= samples ? kSampleBytes / 2 : 0);  // length in words
-    song.push_back(0);                          // finetune
-    song.push_back(s <= samples ? 64 : 0);      // volume
-    word(0);                                    // loop start
-    word(s <= samples ? kSampleBytes / 2 : 1);  // loop length
-  }
-  song.push_back(1);    // song length
-  song.push_back(127);  // restart byte
-  song.insert(song.end(), 128, 0);
-  for (char c : std::string("M.K.")) song.push_back(static_cast<uint8_t>(c));
-  std::vector<uint8_t> pattern(1024, 0);
-  for (int n = 0; n < samples; ++n) {
-    uint8_t* cell = &pattern[16 * notes[n].row];
-    cell[0] = static_cast<uint8_t>(notes[n].period >> 8);
-    cell[1] = static_cast<uint8_t>(notes[n].period);
-    cell[2] = static_cast<uint8_t>((n + 1) << 4);  // the note's sample, no effect
-  }
-  song.insert(song.end(), pattern.begin(), pattern.end());
-  for (const SquareNote& note : notes)
-    for (int i = 0; i < kSampleBytes; ++i)
-      song.push_back(i % note.cycle < note.cycle / 2 ? 64 : 192);
-  return song;
-}
 
 const std::vector<uint8_t> kOldSong = SquareSong({{0, 32, 428}});  // about 260 Hz
 const std::vector<uint8_t> kNewSong = SquareSong({{0, 8, 214}});   // about 2070 Hz
 // High for the first 8 rows (about 0.96 s at speed 6), low for the other 56.
 const std::vector<uint8_t> kHighThenLow = SquareSong({{0, 8, 214}, {8, 32, 428}});
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-class MusicChooserRun : public ::testing::Test {
+class MusicChooserRun : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';  // a parameterised name would otherwise leave a folder behind
-    work_ = fs::temp_directory_path() / ("qbx_music_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(work_);
-    drive_ = work_ / "drive";
-    fs::create_directories(drive_);
-    const fs::path datafile = fs::path(QUILLBOX_BINARY_DIR) / "Datafile.qbx";
-    if (fs::exists(datafile)) fs::copy_file(datafile, drive_ / "Datafile.qbx");
-    Write("Datamod.QBX", kOldSong);
-  }
-  void TearDown() override { fs::remove_all(work_); }
+  MusicChooserRun() : ProgramRunTest("qbx_music") {}
 
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream(drive_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    WriteDriveFile("Datamod.QBX", kOldSong);
   }
 
   ProgramRun Start(const std::string& script, int maxFrames, const std::string& card = "sb16") {
-    std::ofstream(work_ / "keys.txt") << script;
-    std::vector<std::string> args = {std::string(QUILLBOX_BINARY_DIR) + "/quillbox",
-                                     "--headless",
-                                     "--seed",
-                                     "7",
-                                     "--drive-c",
-                                     drive_.string(),
-                                     "--keys",
-                                     (work_ / "keys.txt").string(),
-                                     "--max-frames",
-                                     std::to_string(maxFrames),
-                                     "--audio-out",
-                                     (work_ / "audio.wav").string(),
-                                     "--sb-card",
-                                     card};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string log = (work_ / "output.txt").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int in = ::open("/dev/null", O_RDONLY);
-      if (out < 0 || in < 0) ::_exit(127);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      ::dup2(in, 0);
-      ::execve(argv[0], argv.data(), environ);
-      ::_exit(127);
-    }
-    ProgramRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      run.exitCode = WEXITSTATUS(status);
-    std::ifstream in(log);
-    run.output.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+    std::vector<std::string> args = ProgramArguments(script, maxFrames);
+    args.push_back("--audio-out");
+    args.push_back((work_ / "audio.wav").string());
+    args.push_back("--sb-card");
+    args.push_back(card);
+    return RunProgram(std::move(args));
   }
-
-  std::string DumpLine(const std::string& name) const {
-    return "dump " + (work_ / name).string() + "\n";
-  }
-  std::vector<uint8_t> Dump(const std::string& name) const {
-    std::ifstream in(work_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  // The mixed output, both channels summed: the players pan channels differently.
-  std::vector<int32_t> Audio() const {
-    std::ifstream in(work_ / "audio.wav", std::ios::binary);
-    std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    std::vector<int32_t> mono;
-    size_t at = 12;
-    while (at + 8 <= file.size()) {
-      uint32_t size = 0;
-      std::memcpy(&size, &file[at + 4], 4);
-      if (std::memcmp(&file[at], "data", 4) == 0) {
-        for (size_t i = at + 8; i + 4 <= file.size() && i < at + 8 + size; i += 4) {
-          int16_t left = 0;
-          int16_t right = 0;
-          std::memcpy(&left, &file[i], 2);
-          std::memcpy(&right, &file[i + 2], 2);
-          mono.push_back(left + right);
-        }
-        break;
-      }
-      at += 8 + size;
-    }
-    return mono;
-  }
-
-  fs::path work_;
-  fs::path drive_;
 };
 
 struct Tone {
@@ -250,18 +122,18 @@ TEST_P(ChangeMusic, TheChosenSongReplacesTheOldOneAndTheMenuReturns) {
   if (!fs::exists(drive_ / "Datafile.qbx")) GTEST_SKIP() << "no Datafile.qbx built";
   const ChangeCase& c = GetParam();
   const std::string file = c.file;
-  if (file == "song") Write("NEW.MOD", kNewSong);
-  if (file == "text") Write("NEW.MOD", std::vector<uint8_t>(3000, 'x'));
+  if (file == "song") WriteDriveFile("NEW.MOD", kNewSong);
+  if (file == "text") WriteDriveFile("NEW.MOD", std::vector<uint8_t>(3000, 'x'));
   if (file == "short")
-    Write("NEW.MOD", std::vector<uint8_t>(kNewSong.begin(), kNewSong.begin() + 1100));
-  if (file == "empty") Write("NEW.MOD", {});
+    WriteDriveFile("NEW.MOD", std::vector<uint8_t>(kNewSong.begin(), kNewSong.begin() + 1100));
+  if (file == "empty") WriteDriveFile("NEW.MOD", {});
 
   const ProgramRun run =
       Start(Script(c.device, c.browserKey, c.menuWait, DumpLine("menu.bin")), 3000, c.card);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(ShowsMenu(Dump("menu.bin")));
 
-  const std::vector<int32_t> audio = Audio();
+  const std::vector<int32_t> audio = MixedAudio();
   const Tone before = ToneBetween(audio, 100, 150);
   EXPECT_TRUE(IsOldSong(before)) << before.hz << " Hz, rms " << before.rms;
   // The UltraSound fades the old song out first; a failed load has had its time by then.
@@ -318,12 +190,12 @@ class SameSongAgain : public MusicChooserRun, public ::testing::WithParamInterfa
 TEST_P(SameSongAgain, RestartsItFromTheBeginning) {
   if (!fs::exists(drive_ / "Datafile.qbx")) GTEST_SKIP() << "no Datafile.qbx built";
   const AgainCase& c = GetParam();
-  Write("Datamod.QBX", kHighThenLow);
-  Write("NEW.MOD", kHighThenLow);
+  WriteDriveFile("Datamod.QBX", kHighThenLow);
+  WriteDriveFile("NEW.MOD", kHighThenLow);
   const ProgramRun run =
       Start(Script(c.device, "key Enter", kMenuWait, DumpLine("menu.bin")), 3000, c.card);
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::vector<int32_t> audio = Audio();
+  const std::vector<int32_t> audio = MixedAudio();
   const Tone before = ToneBetween(audio, 150, kChoiceFrame);
   EXPECT_TRUE(IsOldSong(before)) << "the low part: " << before.hz << " Hz, rms " << before.rms;
   const Tone after =
@@ -338,13 +210,13 @@ INSTANTIATE_TEST_SUITE_P(Cards, SameSongAgain,
 
 TEST_F(MusicChooserRun, WithoutSoundTheBrowserOpensAndEnterReturnsToTheMenu) {
   if (!fs::exists(drive_ / "Datafile.qbx")) GTEST_SKIP() << "no Datafile.qbx built";
-  Write("NEW.MOD", kNewSong);
+  WriteDriveFile("NEW.MOD", kNewSong);
   const ProgramRun run = Start(
       Script('N', DumpLine("browser.bin") + "key Enter", kMenuWait, DumpLine("menu.bin")), 2000);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(ShowsBrowserWithEntry(Dump("browser.bin")));
   EXPECT_TRUE(ShowsMenu(Dump("menu.bin")));
-  const Tone all = ToneBetween(Audio(), 0, kChoiceFrame + kMenuWait);
+  const Tone all = ToneBetween(MixedAudio(), 0, kChoiceFrame + kMenuWait);
   EXPECT_LT(all.rms, 20);
 }
 
