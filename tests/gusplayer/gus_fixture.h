@@ -30,6 +30,22 @@ inline platform::MachineConfig FixtureConfig(const std::filesystem::path& drive)
   return config;
 }
 
+// The same machine with a real GF1 at 240h, for the tests that play through the card.
+inline platform::MachineConfig GusCardConfig(const std::filesystem::path& drive) {
+  platform::MachineConfig config = FixtureConfig(drive);
+  config.gusModel = platform::GusModel::kGus;
+  config.gusPort = kBase;
+  return config;
+}
+
+// Writes bytes as the file name in a drive folder.
+inline void WriteDriveFile(const std::filesystem::path& drive, const std::string& name,
+                           const std::vector<uint8_t>& bytes) {
+  std::ofstream(drive / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
 // A fresh, empty folder for one test's drive C:.
 inline std::filesystem::path MakeDrive() {
   static int serial = 0;
@@ -49,9 +65,7 @@ class GusFixture : public ::testing::Test {
   ~GusFixture() override { std::filesystem::remove_all(drive_); }
 
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(drive_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    WriteDriveFile(drive_, name, bytes);
   }
   // Advances the machine by n of the player's timer interrupts.
   void Interrupts(int n) { machine_.AdvanceBy(static_cast<platform::Tick>(n) * kInterruptTicks); }

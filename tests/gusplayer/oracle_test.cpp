@@ -57,15 +57,8 @@ class OracleTest : public ::testing::Test {
   // Plays until rowCount rows have been read.
   std::vector<RowStart> PlayThroughThePlayer(const std::vector<uint8_t>& bytes, size_t rowCount) {
     const auto drive = MakeDrive();
-    {
-      std::ofstream(drive / "SONG.MOD", std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size()));
-    }
-    auto config = FixtureConfig(drive);
-    config.gusModel = platform::GusModel::kGus;
-    config.gusPort = 0x240;
-    platform::Machine machine(config);
+    WriteDriveFile(drive, "SONG.MOD", bytes);
+    platform::Machine machine(GusCardConfig(drive));
     platform::MachineScope scope(machine);
     GusBasePort = 0x240;
     GusResetCard();
@@ -221,12 +214,8 @@ TEST(ChipOutput, ALoopedNoteSoundsAtItsPitch) {
   song.samples[0] = {32, 0, 64, 0, 32, sine};
   song.Cell(0, 0, 0, 1, 428);
   const auto bytes = song.Bytes();
-  std::ofstream(drive / "SINE.MOD", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  auto config = FixtureConfig(drive);
-  config.gusModel = platform::GusModel::kGus;
-  platform::Machine machine(config);
+  WriteDriveFile(drive, "SINE.MOD", bytes);
+  platform::Machine machine(GusCardConfig(drive));
   platform::MachineScope scope(machine);
   GusBasePort = 0x240;
   GusResetCard();

@@ -87,16 +87,8 @@ TEST(Program, UltraSoundPlaysTheDefaultSongFadedInAndOut) {
   const auto drive = MakeDrive();
   std::filesystem::copy_file(std::filesystem::path(QUILLBOX_BINARY_DIR) / "Datafile.qbx",
                              drive / "Datafile.qbx");
-  {
-    const auto bytes = EightChannelSong();
-    std::ofstream(drive / "DATAMOD.QBX", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-  auto config = FixtureConfig(drive);
-  config.gusModel = platform::GusModel::kGus;
-  config.gusPort = 0x240;
-  platform::Machine machine(config);
+  WriteDriveFile(drive, "DATAMOD.QBX", EightChannelSong());
+  platform::Machine machine(GusCardConfig(drive));
   platform::MachineScope scope(machine);
   auto always = [] { return true; };
   std::deque<Script::Step> steps = {{always, U'G'}, {always, U' '}};
