@@ -4,13 +4,13 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "mod_fixture.h"
 #include "platform/pc.h"
 #include "platform/sound_blaster.h"
+#include "port_log.h"
 #include "sbplayer/sb_dsp.h"
 #include "sbplayer/sb_mixer.h"
 #include "sbplayer/sb_player.h"
@@ -23,27 +23,16 @@ using platform::SbModel;
 
 constexpr uint16_t kMarkPort = 0x80;  // a port nothing answers: marks a place in the port log
 
-struct Write {
-  uint16_t port;
-  uint8_t value;
-};
+using Write = sbtest::PortWrite;
 
 // The byte writes of a port log, split at the marks the test wrote.
 std::vector<std::vector<Write>> WritesByMark(const std::string& path) {
   std::vector<std::vector<Write>> parts(1);
-  std::ifstream log(path);
-  std::string line;
-  while (std::getline(log, line)) {
-    std::istringstream in(line);
-    unsigned long long tick;
-    std::string kind;
-    unsigned port, value;
-    if (!(in >> tick >> kind >> std::hex >> port >> value) || kind != "W8") continue;
-    if (port == kMarkPort) {
+  for (const Write& write : sbtest::PortWrites(path)) {
+    if (write.port == kMarkPort)
       parts.emplace_back();
-      continue;
-    }
-    parts.back().push_back({static_cast<uint16_t>(port), static_cast<uint8_t>(value)});
+    else
+      parts.back().push_back(write);
   }
   return parts;
 }

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "mod_fixture.h"
 #include "platform/host.h"
+#include "port_log.h"
 #include "sbplayer/sb_player.h"
 #include "shell/shell_program.h"
 
@@ -20,26 +20,6 @@ sbtest::ModSpec ToneSong() {
   mod.samples = {{1000, 64, 0, 1000}};
   for (int r = 1; r <= 64; ++r) mod.Put(0, r, 1, sbtest::Cell(1, 428, 0, 0));
   return mod;
-}
-
-struct PortWrite {
-  uint16_t port;
-  unsigned value;
-};
-
-std::vector<PortWrite> Writes(const std::string& path) {
-  std::vector<PortWrite> writes;
-  std::ifstream log(path);
-  std::string line;
-  while (std::getline(log, line)) {
-    std::istringstream in(line);
-    unsigned long long tick;
-    std::string kind;
-    unsigned port, value;
-    if (in >> tick >> kind >> std::hex >> port >> value && kind == "W8")
-      writes.push_back({static_cast<uint16_t>(port), value});
-  }
-  return writes;
 }
 
 TEST(SbProgramRun, DetectsPlaysFadesAndRestoresTheTimer) {
@@ -79,7 +59,7 @@ TEST(SbProgramRun, DetectsPlaysFadesAndRestoresTheTimer) {
   EXPECT_TRUE(FadeRequest.load());
   EXPECT_EQ(MasterVolume.load(), 0) << "the exit waited for the fade";
   // The timer ran at 50 Hz while playing and is back at 65536 at the end.
-  const std::vector<PortWrite> pit = Writes(ioLog);
+  const std::vector<sbtest::PortWrite> pit = sbtest::PortWrites(ioLog);
   ASSERT_GE(pit.size(), 6u);
   const std::vector<unsigned> fast = {0x36, 0x37, 0x5D}, standard = {0x36, 0x00, 0x00};
   EXPECT_EQ((std::vector<unsigned>{pit[pit.size() - 3].value, pit[pit.size() - 2].value,
