@@ -112,20 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
     Players, ChangeMusic,
     ::testing::Values(
         MusicCase{"SoundBlasterSong", kSbStart, {"--sb-card", "sbpro"}, "song", Heard::kYes},
+        MusicCase{"SoundBlaster16Song", kSbStart, {"--sb-card", "sb16"}, "song", Heard::kYes},
         MusicCase{"SoundBlasterNoise", kSbStart, {"--sb-card", "sb16"}, "noise", Heard::kNo},
         MusicCase{"SoundBlasterCut", kSbStart, {"--sb-card", "sb2"}, "cut", Heard::kEither},
         MusicCase{"UltraSoundSong", kGusStart, {}, "song", Heard::kYes},
         MusicCase{"UltraSoundNoise", kGusStart, {}, "noise", Heard::kNo},
         MusicCase{"UltraSoundCut", kGusStart, {}, "cut", Heard::kEither}),
-    [](const auto& param) { return std::string(param.param.name); });
-
-// The 16 stays silent after the change: the player restarts its transfer with 45h (go on with
-// the auto-initialised transfer) although the DSP reset before the load ended that transfer.
-// Enabled once the player starts afresh with C6h after a reset.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Sb16Restart, ChangeMusic,
-    ::testing::Values(MusicCase{
-        "SoundBlaster16Song", kSbStart, {"--sb-card", "sb16"}, "song", Heard::kYes}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -88,6 +88,7 @@ TEST_P(SoundBlasterWiring, DetectionFindsTheCardAndTheSongKeepsPlaying) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, SoundBlasterWiring,
     ::testing::Values(
+        WiringCase{"Irq2", {"--sb-irq", "2"}, "Soundkaart op base 220h met IRQ 2 h gevonden."},
         WiringCase{"Irq3", {"--sb-irq", "3"}, "Soundkaart op base 220h met IRQ 3 h gevonden."},
         WiringCase{"Irq7Port280",
                    {"--sb-irq", "7", "--sb-port", "280", "--sb-card", "sb2"},
@@ -95,14 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
         WiringCase{"Port260Pro",
                    {"--sb-port", "260", "--sb-card", "sbpro"},
                    "Soundkaart op base 260h met IRQ 5 h gevonden."}),
-    [](const auto& param) { return std::string(param.param.name); });
-
-// A card set to line 2 sits on the AT's line 9, which the BIOS hands on to the vector of line 2;
-// the machine does not route it yet, so detection falls through to its last candidate.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Cascade, SoundBlasterWiring,
-    ::testing::Values(WiringCase{
-        "Irq2", {"--sb-irq", "2"}, "Soundkaart op base 220h met IRQ 2 h gevonden."}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
