@@ -11,7 +11,7 @@
 
 namespace {
 
-using HostFiles = ProgramRun;
+using HostFiles = IntegrationRun;
 
 // Ink pixels (colours 201-215) in text row 9, the letter page's first row.
 size_t InkInFirstRow(const MachineDump& dump) {
@@ -43,7 +43,7 @@ TEST_F(HostFiles, LetterUnderANationalHostNameIsListedAndReadBack) {
                              "key Enter\nwait 10\ndump " + (Work() / "list").string() +
                              "\nkey Enter\nwait 60\ndump " + (Work() / "read").string() +
                              "\nkey Space\nwait 10\n" + ExitFromMenu();
-  const ProgramResult result = Run(script, {});
+  const ProgramRun result = Run(script, {});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   // The first name of the listing, "BRIEF\x81~1.TXT" from column 4 of row 9: its sixth cell is
   // the u with diaeresis of code page 437.

@@ -27,7 +27,7 @@ size_t ScreenDifferences(const MachineDump& a, const MachineDump& b) {
   return n;
 }
 
-using DosShell = ProgramRun;
+using DosShell = IntegrationRun;
 
 TEST_F(DosShell, RunsTheInterpreterInTheDriveRootAndComesBackToTheSameMenu) {
   const fs::path marker = Work() / "ran.txt";
@@ -38,7 +38,7 @@ TEST_F(DosShell, RunsTheInterpreterInTheDriveRootAndComesBackToTheSameMenu) {
   const std::string script = std::string(kSbStart) + "dump " + (Work() / "before").string() + "\n" +
                              MenuDownTo(6) + "key Enter\nwait 60\ndump " +
                              (Work() / "after").string() + "\n" + ExitFromMenu();
-  const ProgramResult result =
+  const ProgramRun result =
       Run(script, {"--sb-card", "sb16", "--env", "COMSPEC=" + shell.string()});
   ASSERT_EQ(result.exitCode, 0) << result.output;
 
@@ -83,7 +83,7 @@ std::vector<uint8_t> Content(const std::string& kind, const fs::path& song) {
   return bytes;
 }
 
-class ChangeMusic : public ProgramRun, public ::testing::WithParamInterface<MusicCase> {};
+class ChangeMusic : public IntegrationRun, public ::testing::WithParamInterface<MusicCase> {};
 
 TEST_P(ChangeMusic, ChosenFileReplacesTheSongAndTheExitStillEnds) {
   const MusicCase& c = GetParam();
@@ -93,7 +93,7 @@ TEST_P(ChangeMusic, ChosenFileReplacesTheSongAndTheExitStillEnds) {
   // The chooser lists only NEW.MOD: Enter takes it.
   const std::string script = std::string(c.start) + MenuDownTo(4) +
                              "key Enter\nwait 20\nkey Enter\nwait 250\n" + ExitFromMenu();
-  const ProgramResult result = Run(script, options);
+  const ProgramRun result = Run(script, options);
   ASSERT_EQ(result.exitCode, 0) << result.output;
 
   const WavLevels wav = ReadWav(Work() / "mixed.wav");

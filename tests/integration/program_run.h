@@ -1,37 +1,27 @@
-// Runs the built quillbox program headless on a temporary drive folder holding the build's data
-// file and default song, with a key script and extra options, and reads back what it left.
+// The whole-program runs of these tests: the shared fixture with the build's default song on the
+// drive too, a run with options of the test's own, and the script lines and dumps they read.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-struct ProgramResult {
-  int exitCode = -1;   // -1 when the program did not exit by itself
-  std::string output;  // stdout and stderr
-};
+#include "tests/support/program_run.h"
 
-class ProgramRun : public ::testing::Test {
+class IntegrationRun : public ProgramRunTest {
  protected:
+  IntegrationRun() : ProgramRunTest("qbx_integration") {}
   void SetUp() override;
-  void TearDown() override;
 
   // Runs the program with the script and the options (after --headless, --seed, --drive-c,
   // --keys and --max-frames).
-  ProgramResult Run(const std::string& script, const std::vector<std::string>& options,
-                    int maxFrames = 3000);
+  ProgramRun Run(const std::string& script, const std::vector<std::string>& options,
+                 int maxFrames = 3000) const;
 
   std::filesystem::path Drive() const { return drive_; }
   std::filesystem::path Work() const { return work_; }
-  void WriteDriveFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
   std::vector<uint8_t> ReadWorkFile(const std::string& name) const;
-
- private:
-  std::filesystem::path work_;
-  std::filesystem::path drive_;
 };
 
 // Video memory and DAC of a `dump` written by a run.

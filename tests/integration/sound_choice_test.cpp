@@ -26,13 +26,13 @@ std::string MenuThenExit(const char* answer) {
   return std::string("key ") + answer + "\nwait 60\nkey Space\nwait 250\n" + ExitFromMenu();
 }
 
-class SoundChoice : public ProgramRun, public ::testing::WithParamInterface<SoundCase> {};
+class SoundChoice : public IntegrationRun, public ::testing::WithParamInterface<SoundCase> {};
 
 TEST_P(SoundChoice, SongPlaysInTheMenuAndFadesAtTheExit) {
   const SoundCase& c = GetParam();
   std::vector<std::string> options = c.options;
   options.insert(options.end(), {"--audio-out", (Work() / "mixed.wav").string()});
-  const ProgramResult result = Run(MenuThenExit(c.answer), options);
+  const ProgramRun result = Run(MenuThenExit(c.answer), options);
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find(kBanner), std::string::npos) << result.output;
 
@@ -71,13 +71,14 @@ struct WiringCase {
   const char* report;
 };
 
-class SoundBlasterWiring : public ProgramRun, public ::testing::WithParamInterface<WiringCase> {};
+class SoundBlasterWiring : public IntegrationRun,
+                           public ::testing::WithParamInterface<WiringCase> {};
 
 TEST_P(SoundBlasterWiring, DetectionFindsTheCardAndTheSongKeepsPlaying) {
   const WiringCase& c = GetParam();
   std::vector<std::string> options = c.options;
   options.insert(options.end(), {"--audio-out", (Work() / "mixed.wav").string()});
-  const ProgramResult result = Run(MenuThenExit("S"), options);
+  const ProgramRun result = Run(MenuThenExit("S"), options);
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find(c.report), std::string::npos) << result.output;
   const WavLevels wav = ReadWav(Work() / "mixed.wav");
