@@ -101,3 +101,9 @@ void StarFieldStep() {
 void EraseStars() {
   for (int i = 0; i < kStarCount; ++i) EraseStar(i);
 }
+
+void NextFrameKey(uint8_t& scan, uint8_t& character) {
+  StarFieldStep();
+  WaitRetrace();
+  PollKey(scan, character);
+}

@@ -25,3 +25,7 @@ void SetUpStarField();    // fills the star tables (start-up, after the generato
 void StarFieldStep();     // one frame: every star one depth unit nearer, erased and redrawn
 void EraseStars();        // takes every star's last pixel off the screen
 void RespawnStar(int i);  // star i starts again far away (used by StarFieldStep)
+
+// One pass of an interactive screen's frame: the star field's step, the wait for the retrace,
+// then the key of this frame ((0, 0) when none is waiting).
+void NextFrameKey(uint8_t& scan, uint8_t& character);

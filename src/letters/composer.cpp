@@ -33,11 +33,9 @@ pc::FileHandle PromptAndCreate() {
   int p = 1;
   bool messageShown = false;
   for (;;) {
-    StarFieldStep();
-    WaitRetrace();
     uint8_t scan = 0;
     uint8_t character = 0;
-    PollKey(scan, character);
+    NextFrameKey(scan, character);
     if (messageShown && (scan != 0 || character != 0)) {
       EraseMessage();
       messageShown = false;

@@ -77,11 +77,9 @@ std::string BrowseFiles(std::string_view mask) {
     BrowserCursor cursor = ShowListing(directory, mask, modMode);
     bool escaped = false;
     for (;;) {
-      StarFieldStep();
-      WaitRetrace();
       uint8_t scan = 0;
       uint8_t character = 0;
-      PollKey(scan, character);
+      NextFrameKey(scan, character);
       if (scan == kScanEsc) escaped = true;
       const int old = cursor.selection;
       switch (MoveSelection(cursor, scan)) {

@@ -64,11 +64,9 @@ void RecordLetter(pc::FileHandle file) {
 
 void WaitForSpace() {
   for (;;) {
-    StarFieldStep();
-    WaitRetrace();
     uint8_t scan = 0;
     uint8_t character = 0;
-    PollKey(scan, character);
+    NextFrameKey(scan, character);
     if (character == ' ') return;
   }
 }

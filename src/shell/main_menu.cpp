@@ -47,9 +47,7 @@ void MoveSelection(int delta) {
 
 void ChooseEntry() {
   do {
-    StarFieldStep();
-    WaitRetrace();
-    PollKey(KeyScan, KeyChar);
+    NextFrameKey(KeyScan, KeyChar);
     if (KeyScan == kScanDown)
       MoveSelection(+1);
     else if (KeyScan == kScanUp)

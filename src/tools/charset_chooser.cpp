@@ -64,11 +64,9 @@ void ChooseCharset() {
   for (const FontName& font : kFonts) DrawText(font.column, font.row, font.name, 209);
   HighlightBar(BarX(selection), BarY(selection), kBarWidth);
   for (;;) {
-    StarFieldStep();
-    WaitRetrace();
     uint8_t scan = 0;
     uint8_t character = 0;
-    PollKey(scan, character);
+    NextFrameKey(scan, character);
     const int next = NextCharsetSelection(selection, scan);
     if (next != selection) {
       UnhighlightBar(BarX(selection), BarY(selection), kBarWidth);
