@@ -36,6 +36,7 @@ int RenderWithUltraSound(const RenderOptions& options) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: %s\n", options.song.c_str(),
                  result == 1 ? "the file cannot be opened" : "not enough memory for it");
     GusResetCard();
+    render.DiscardOutput();
     return kRenderSongNotLoaded;
   }
   GusAddress(kGusVarDramBase) = GusAddress(kGusVarDramNextFree);

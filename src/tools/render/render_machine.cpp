@@ -70,3 +70,9 @@ void RenderMachine::PullAudio() {
     mixed_.Write(frames_.data(), got * 2 * sizeof(int16_t));
   }
 }
+
+void RenderMachine::DiscardOutput() {
+  mixed_.Close();
+  std::error_code ignored;
+  fs::remove(options_.out, ignored);
+}

@@ -42,6 +42,10 @@ class RenderMachine {
   // Writes what the mixer still holds (after the player has stopped).
   void PullAudio();
 
+  // A song that cannot be loaded leaves no file at OUT: a header-only or probe-only WAV would
+  // pass for a render.
+  void DiscardOutput();
+
  private:
   const RenderOptions& options_;
   platform::Machine machine_;

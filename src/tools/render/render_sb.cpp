@@ -36,6 +36,7 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: %s\n", options.song.c_str(),
                  result == -1 ? "the file cannot be opened" : "not a module the player can read");
     machine.dos().RunExitChain();
+    render.DiscardOutput();
     return kRenderSongNotLoaded;
   }
   SbStartPlaying();
