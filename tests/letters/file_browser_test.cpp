@@ -8,6 +8,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "letters/browser_listing.h"
 #include "letters/file_browser.h"
@@ -15,6 +16,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "screen/screen.h"
+#include "tests/shell/scripted_machine.h"
 
 namespace {
 
@@ -155,6 +157,38 @@ TEST_F(FileBrowserTest, ScrollingKeepsTheChosenEntry) {
   EXPECT_EQ(Browse("*", {Key::kRight, Key::kRight, Key::kRight, Key::kRight, Key::kDown, Key::kUp,
                          Key::kLeft, Key::kDown, Key::kEnter}),
             "C:\\F46.TXT");
+}
+
+}  // namespace
+
+namespace {
+
+// The page's last place over a drive of exactly 60 names and of 61, reached with more keys than
+// the BIOS buffer holds, so the keys come one at a time as the browser waits for them: Down on
+// place 59 stays on the last name or scrolls by a column onto the 61st; Right past the end
+// leaves the selection.
+TEST_F(FileBrowserTest, LastPlaceOfThePageOverSixtyAndSixtyOneNames) {
+  for (int i = 0; i < 60; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.TXT", i);
+    Touch(name);
+  }
+  const auto fromPlace59 = [&](std::initializer_list<Key> more) {
+    std::vector<Key> keys(3, Key::kRight);
+    keys.insert(keys.end(), 14, Key::kDown);
+    keys.insert(keys.end(), more.begin(), more.end());
+    keys.push_back(Key::kEnter);
+    Machine().SetBackend(
+        std::make_unique<ScriptedBackend>(std::deque<ScriptStep>(keys.begin(), keys.end())));
+    return BrowseFiles("*");
+  };
+  EXPECT_EQ(fromPlace59({}), "C:\\F59.TXT");
+  EXPECT_EQ(fromPlace59({Key::kDown}), "C:\\F59.TXT");
+  EXPECT_EQ(fromPlace59({Key::kRight}), "C:\\F59.TXT");
+  Touch("F60.TXT");
+  EXPECT_EQ(fromPlace59({Key::kDown}), "C:\\F60.TXT");
+  EXPECT_EQ(fromPlace59({Key::kDown, Key::kUp}), "C:\\F59.TXT");
+  EXPECT_EQ(fromPlace59({Key::kDown, Key::kLeft}), "C:\\F45.TXT");
 }
 
 }  // namespace
