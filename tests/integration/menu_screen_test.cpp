@@ -2,10 +2,12 @@
 // picture and its palette exactly as the file holds them, and the menu texts in font 4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,5 +68,42 @@ TEST_F(MenuScreen, ShowsTheHeaderPictureItsPaletteAndTextsInFontFour) {
   EXPECT_EQ(TextMismatches(dump.video, datafile, 4 * 4096, 34, 18, "Exit program", 215), 0);
   EXPECT_GT(TextMismatches(dump.video, datafile, 5 * 4096, 34, 18, "Exit program", 215), 0);
 }
+
+// A drive whose data file is missing or cut short: the program still reaches the menu, runs it
+// and leaves through "Exit program" with its banner; with no file the header stays black.
+struct DamagedCase {
+  const char* name;
+  size_t keptBytes;  // of the data file; 0 removes it
+};
+void PrintTo(const DamagedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DamagedDatafile : public IntegrationRun, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedDatafile, TheMenuStillRunsAndExits) {
+  const DamagedCase& c = GetParam();
+  if (c.keptBytes == 0)
+    fs::remove(Drive() / "Datafile.qbx");
+  else
+    fs::resize_file(Drive() / "Datafile.qbx", c.keptBytes);
+  const std::string script = "wait 3\nkey N\nwait 5\nkey Space\nwait 20\n" + DumpLine("menu.bin") +
+                             MenuDownTo(2) + ExitFromMenu();
+  const ProgramRun result = Run(script, {}, 1000);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("Thanks for using Quillbox!"), std::string::npos) << result.output;
+  const MachineDump dump = ReadDump(work_ / "menu.bin");
+  ASSERT_EQ(dump.video.size(), 393216u);
+  if (c.keptBytes == 0) {
+    EXPECT_TRUE(std::all_of(dump.video.begin(), dump.video.begin() + kPictureBytes,
+                            [](uint8_t pixel) { return pixel == 0; }));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedDatafile,
+                         ::testing::Values(DamagedCase{"Missing", 0},
+                                           DamagedCase{"CutInTheFonts", 10000},
+                                           DamagedCase{"CutInThePicture", 100000}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
