@@ -21,6 +21,7 @@ uint32_t g_ticksAfterDelay = 0;
 int g_retracesInHalfASecond = 0;
 int g_echoCode = -2, g_falseCode = -2;
 std::string g_echoRow;
+bool g_fullscreen = false;
 
 void WaitRetrace() {
   while (pc::PortRead8(0x3DA) & 8) {
@@ -29,10 +30,11 @@ void WaitRetrace() {
   }
 }
 
-void PushKey(SDL_Scancode code, bool down, uint16_t mod = KMOD_NONE) {
+void PushKey(SDL_Scancode code, bool down, uint16_t mod = KMOD_NONE, bool repeat = false) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat ? 1 : 0;
   e.key.keysym.scancode = code;
   e.key.keysym.mod = mod;
   SDL_PushEvent(&e);
@@ -69,7 +71,23 @@ void WindowProgram() {
   PushKey(SDL_SCANCODE_LCTRL, false);
   PushKey(SDL_SCANCODE_E, true);
   PushText("\xC3\xA9");  // é from the host's layout
-  CollectKeys(5);
+  PushKey(SDL_SCANCODE_E, false);
+  // Space's own text is not typed twice; text without a key of its own (an input method, a
+  // remapped key) still comes, as from the national key.
+  PushKey(SDL_SCANCODE_SPACE, true);
+  PushText(" ");
+  PushKey(SDL_SCANCODE_SPACE, false);
+  PushText("\xC3\xB1");  // ñ
+  // Alt+Enter held down toggles the window once and types nothing.
+  PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
+  PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+  PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT, true);
+  PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  PushKey(SDL_SCANCODE_LALT, false);
+  CollectKeys(7);
+  WaitRetrace();
+  for (SDL_Window* w = SDL_GetWindowFromID(1); w != nullptr; w = nullptr)
+    g_fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   // About a second of wall-clock time runs the BIOS timer about 18 times.
   const uint32_t before = pc::BiosTimeOfDay();
   pc::DelayMs(1000);
@@ -99,7 +117,9 @@ TEST(Window, KeysTimeAndClosingTheWindow) {
   EXPECT_EQ(platform::RunHost(5, const_cast<char**>(argv), WindowProgram), 0);
   EXPECT_TRUE(g_exitRan);
   // é keeps the scan code of the key that typed it, so a letter records it.
-  EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x1E61, 0x48E0, 0x4838, 0x2E03, 0x1282}));
+  EXPECT_EQ(g_keys,
+            (std::vector<uint16_t>{0x1E61, 0x48E0, 0x4838, 0x2E03, 0x1282, 0x3920, 0x56A4}));
+  EXPECT_TRUE(g_fullscreen);
   EXPECT_GE(g_ticksAfterDelay, 16u);
   EXPECT_LE(g_ticksAfterDelay, 21u);
   EXPECT_EQ(g_echoCode, 0);

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -173,22 +174,21 @@ class WindowBackend : public Backend {
   void OnKey(Machine& machine, const SDL_KeyboardEvent& k) {
     const SDL_Keymod mod = static_cast<SDL_Keymod>(k.keysym.mod);
     const bool down = k.type == SDL_KEYDOWN;
-    // The window's own keys.
+    // The window's own keys; a held combination acts once, not at the key repeat rate.
     if (down && k.keysym.scancode == SDL_SCANCODE_RETURN && (mod & KMOD_ALT)) {
-      fullscreen_ = !fullscreen_;
-      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      if (k.repeat == 0) ToggleFullscreen();
       return;
     }
     if (down && k.keysym.scancode == SDL_SCANCODE_F5 && (mod & KMOD_CTRL)) {
-      Screenshot();
+      if (k.repeat == 0) Screenshot();
       return;
     }
     const Key key = KeyFromSdlScancode(k.keysym.scancode);
     if (key == Key::kNone) {
       // A key the PC keyboard does not have may still type a character (a national layout).
       if (down) {
-        lastTextScan_ = Keyboard::kNationalKeyScan;
-        expectText_ = true;
+        textScan_ = Keyboard::kNationalKeyScan;
+        ownText_ = false;
       }
       return;
     }
@@ -209,27 +209,40 @@ class WindowBackend : public Backend {
     // host's layout; AltGr (right Alt) is part of typing there.
     const bool command = (mod & KMOD_CTRL) || (mod & KMOD_LALT);
     const bool asText = IsTextKey(key) && !command;
-    if (asText) lastTextScan_ = MakeCode(key);
-    // Only a text key's own text is taken; the keypad's and Space's arrive with their keys.
-    if (!IsModifierKey(key)) expectText_ = asText;
+    if (!IsModifierKey(key)) {
+      textScan_ = asText ? MakeCode(key) : 0;
+      // Space and the keypad deliver their own character; the host also sends it as text.
+      ownText_ = !asText && IsKeyWithOwnText(key);
+    }
     kb.Down(key, !asText);
   }
 
   void OnText(Machine& machine, const char* utf8) {
-    if (!expectText_) return;
-    expectText_ = false;
+    const std::u32string text = DecodeUtf8(utf8);
+    // The text of Space or a keypad key came with the key already. Other text is typed even
+    // without a key of its own (an input method, a compose sequence, a key the host remapped).
+    const bool ownTextOfKey = ownText_ && text.size() == 1 && text[0] < 0x80;
+    ownText_ = false;
+    const uint8_t keyScan = textScan_;
+    textScan_ = 0;
+    if (ownTextOfKey) return;
     std::lock_guard guard(machine.lock());
-    for (char32_t c : DecodeUtf8(utf8)) {
+    for (char32_t c : text) {
       const auto code = Cp437FromUnicode(c);
       if (!code || *code < 0x20) continue;  // not in CP437: not delivered
       // A national character keeps the scan code of the key that typed it, as the DOS keyboard
       // drivers of those layouts give it, so a letter records it.
-      uint8_t scan = lastTextScan_ != 0 ? lastTextScan_ : Keyboard::kNationalKeyScan;
+      uint8_t scan = keyScan != 0 ? keyScan : Keyboard::kNationalKeyScan;
       if (c < 0x80) {
         if (auto stroke = UsKeyForChar(static_cast<char>(c))) scan = MakeCode(stroke->key);
       }
       machine.keyboard().TypeCp437(scan, *code);
     }
+  }
+
+  void ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
 
   SDL_Window* window_;
@@ -243,8 +256,8 @@ class WindowBackend : public Backend {
   bool fullscreen_;
   bool closed_ = false;
   bool ending_ = false;
-  uint8_t lastTextScan_ = 0;
-  bool expectText_ = false;
+  uint8_t textScan_ = 0;  // the scan code of the key whose text comes next; 0: none
+  bool ownText_ = false;  // the next text is the character a key has delivered already
   mutable uint64_t readFrame_ = 0;
   mutable bool readRetrace_ = true;
 };

@@ -110,4 +110,8 @@ bool IsTextKey(Key key) {
   return (key >= Key::kA && key <= Key::kSlash);
 }
 
+bool IsKeyWithOwnText(Key key) {
+  return key == Key::kSpace || (key >= Key::kKp0 && key <= Key::kKpDivide && key != Key::kKpEnter);
+}
+
 }  // namespace platform

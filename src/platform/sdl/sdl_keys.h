@@ -10,5 +10,8 @@ namespace platform {
 Key KeyFromSdlScancode(SDL_Scancode code);
 // Keys whose keystroke arrives as text input when neither Ctrl nor Alt is held.
 bool IsTextKey(Key key);
+// Keys that deliver their own keystroke yet whose character the host also sends as text input
+// (Space and the keypad's digits, point and operators).
+bool IsKeyWithOwnText(Key key);
 
 }  // namespace platform
