@@ -77,11 +77,12 @@ class WindowBackend : public Backend {
 
   void AfterPortAccess(Machine& machine, uint16_t port, bool read) override {
     if (!read || port != 0x3DA || !OnMainThread()) return;
-    // A retrace wait: present new frames, and rest while the bit has not changed.
-    const bool retrace = Video::InRetrace(WallTicks());
-    if (retrace == lastRetrace_) {
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    // A retrace wait: present new frames, and rest while the bit has not changed. A read that
+    // sees the bit as the one before rests until it changes, so a wait costs one sleep per
+    // phase instead of a busy poll.
+    const Tick now = WallTicks();
+    const bool retrace = Video::InRetrace(now);
+    if (retrace == lastRetrace_) RestUntilRetraceChanges(now, retrace);
     lastRetrace_ = retrace;
     Service(machine);
   }
@@ -126,8 +127,23 @@ class WindowBackend : public Backend {
  private:
   bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
+  static void RestUntilRetraceChanges(Tick now, bool retrace) {
+    const uint64_t frame = Video::FrameAt(now);
+    const double change = retrace ? static_cast<double>(Video::FrameStart(frame)) + kRetraceTicks
+                                  : static_cast<double>(Video::FrameStart(frame + 1));
+    // Never longer than a frame, whatever the clock says.
+    const double ticks = std::clamp(change - static_cast<double>(now), 0.0, kFrameTicks);
+    std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kPitHz));
+  }
+
+  // A picture like the one on the screen is not sent again (a still text screen, a paused
+  // menu): a software renderer would spend most of a core on it. The window's own events (a
+  // resize, an uncovered window, fullscreen) send it again.
   void Present(Machine& machine, uint64_t frame) {
     RenderFrame(machine.video(), machine.dac(), frame, pixels_.data());
+    if (!windowChanged_ && pixels_ == shown_) return;
+    windowChanged_ = false;
+    shown_ = pixels_;
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -164,6 +180,9 @@ class WindowBackend : public Backend {
           break;
         case SDL_TEXTINPUT:
           OnText(machine, e.text.text);
+          break;
+        case SDL_WINDOWEVENT:
+          windowChanged_ = true;
           break;
         default:
           break;
@@ -243,6 +262,7 @@ class WindowBackend : public Backend {
   void ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    windowChanged_ = true;
   }
 
   SDL_Window* window_;
@@ -251,6 +271,8 @@ class WindowBackend : public Backend {
   Clock::time_point start_;
   std::thread::id mainThread_;
   std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> shown_;  // the picture last sent to the window
+  bool windowChanged_ = true;
   uint64_t lastFrame_ = ~0ull;
   bool lastRetrace_ = false;
   bool fullscreen_;
