@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -268,6 +270,74 @@ TEST_F(LetterRun, LetterSurvivesTheProgramBeingKilled) {
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(ReadDriveFile("K.LTR"), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Cells of the text at (column, row) whose pixels disagree with font 4's glyphs of the text in
+// colour; star pixels may stand where a glyph has no ink.
+int CellsNotShowing(const Bytes& dump, int column, int row, std::string_view text, uint8_t colour) {
+  std::ifstream in(std::filesystem::path(QUILLBOX_BINARY_DIR) / "Datafile.qbx", std::ios::binary);
+  Bytes font(4096);
+  in.seekg(4 * 4096);
+  in.read(reinterpret_cast<char*>(font.data()), 4096);
+  int cells = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    bool wrong = false;
+    for (int r = 0; r < 16; ++r) {
+      for (int j = 0; j < 8; ++j) {
+        const bool ink = (font[16 * static_cast<uint8_t>(text[k]) + r] >> (7 - j)) & 1;
+        const uint8_t pixel = dump[640 * (16 * row + r) + 8 * (column + k) + j];
+        const bool star = pixel >= 216 && pixel <= 248;
+        wrong |= ink ? pixel != colour : (pixel != 0 && !star);
+      }
+    }
+    cells += wrong;
+  }
+  return cells;
+}
+
+// Pixels of colour in the cells from column over count cells of row.
+int PixelsOfColour(const Bytes& dump, int column, int row, int count, uint8_t colour) {
+  int pixels = 0;
+  for (int y = 16 * row; y < 16 * row + 16; ++y)
+    for (int x = 8 * column; x < 8 * (column + count); ++x) pixels += dump[640 * y + x] == colour;
+  return pixels;
+}
+
+// What the user is told when a letter cannot be made, continued or read: each message in its
+// place and colour, and the name prompt's message gone with the next key.
+TEST_F(LetterRun, RefusalsAreShownInTheirPlaceAndColour) {
+  if (!HaveDatafile()) GTEST_SKIP() << "no Datafile.qbx built";
+  // A directory with the read-only bit is listed as a file and opens neither way; its name puts
+  // it first in the listing.
+  std::filesystem::create_directory(Drive() / "aro");
+  std::filesystem::permissions(Drive() / "aro", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const std::string script =
+      kMakeLetter + "key Enter\nwait 3\n" + DumpLine("empty.bin") + "text B\nwait 3\n" +
+      DumpLine("typed.bin") + "text .LTR\nkey Enter\nwait 5\nkey Esc\nwait 5\n" + kAppendLetter +
+      kChoose + "wait 20\n" + DumpLine("append.bin") + "key Space\nwait 5\n" + kReadLetter +
+      kChoose + "wait 20\n" + DumpLine("read.bin") + "key Space\nwait 5\n" + kExitFromMenu;
+  const RunResult run = Run(script, 3000);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+
+  const std::string_view cannotCreate = "Cannot create that file!";
+  const Bytes empty = VideoDump("empty.bin"), typed = VideoDump("typed.bin");
+  ASSERT_EQ(empty.size(), 393216u);
+  ASSERT_EQ(typed.size(), 393216u);
+  EXPECT_EQ(CellsNotShowing(empty, 20, 23, cannotCreate, 209), 0);
+  EXPECT_EQ(PixelsOfColour(typed, 20, 23, static_cast<int>(cannotCreate.size()), 209), 0)
+      << "the message stays after the next key";
+
+  const Bytes append = VideoDump("append.bin"), read = VideoDump("read.bin");
+  ASSERT_EQ(append.size(), 393216u);
+  ASSERT_EQ(read.size(), 393216u);
+  EXPECT_EQ(CellsNotShowing(append, 20, 20, "Cannot write to that file! Pls press space.", 209), 0);
+  EXPECT_EQ(CellsNotShowing(read, 24, 7, "End of letter. Pls press space.", 210), 0);
+  EXPECT_EQ(ReadDriveFile("B.LTR"), Pairs({0x011B}));
 }
 
 }  // namespace
