@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ int g_retracesInHalfASecond = 0;
 int g_echoCode = -2, g_falseCode = -2;
 std::string g_echoRow;
 bool g_fullscreen = false;
+int g_windowWidth = 0, g_windowHeight = 0, g_desktopWidth = 0, g_desktopHeight = 0;
 
 void WaitRetrace() {
   while (pc::PortRead8(0x3DA) & 8) {
@@ -127,6 +129,29 @@ TEST(Window, KeysTimeAndClosingTheWindow) {
   EXPECT_EQ(g_falseCode, 1);
   EXPECT_GE(g_retracesInHalfASecond, 10);  // a loaded host may lose some
   EXPECT_LE(g_retracesInHalfASecond, 37);
+}
+
+void MeasureWindowProgram() {
+  WaitRetrace();
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  if (window != nullptr) SDL_GetWindowSize(window, &g_windowWidth, &g_windowHeight);
+  SDL_Rect usable{};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  g_desktopWidth = usable.w;
+  g_desktopHeight = usable.h;
+}
+
+TEST(Window, ScaleTooLargeForTheDesktopIsReducedToFit) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const char* argv[] = {"quillbox", "--sb-card", "none", "--gus-card", "none", "--scale", "8"};
+  EXPECT_EQ(platform::RunHost(7, const_cast<char**>(argv), MeasureWindowProgram), 0);
+  ASSERT_GT(g_windowWidth, 0);
+  // A whole multiple of 640 x 400 that fits on the desktop.
+  EXPECT_EQ(g_windowWidth % 640, 0);
+  EXPECT_EQ(g_windowHeight * 640, g_windowWidth * 400);
+  EXPECT_LE(g_windowWidth, std::max(g_desktopWidth, 640));
+  EXPECT_LE(g_windowHeight, std::max(g_desktopHeight, 400));
 }
 
 }  // namespace

@@ -359,6 +359,16 @@ uint32_t TimeOfDayNow() {
   return static_cast<uint32_t>(seconds * kPitHz / 65536.0);
 }
 
+// The window's scale: the one asked for, or the largest smaller one whose window fits on the
+// desktop, so the title bar and the picture's edges stay on the screen.
+int ScaleThatFits(int requested, int width, int height) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return requested;
+  int scale = requested;
+  while (scale > 1 && (width * scale > usable.w || height * scale > usable.h)) --scale;
+  return scale;
+}
+
 }  // namespace
 
 int RunWindow(const MachineConfig& config, ProgramMain program) {
@@ -367,9 +377,9 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     return 1;
   }
   const int height = config.aspect ? 480 : 400;
+  const int scale = ScaleThatFits(config.scale, 640, height);
   SDL_Window* window = SDL_CreateWindow(
-      "Quillbox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * config.scale,
-      height * config.scale,
+      "Quillbox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, height * scale,
       SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
