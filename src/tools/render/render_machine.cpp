@@ -17,6 +17,11 @@ std::optional<fs::path> FindRenderSong(const RenderOptions& options) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: file not found\n", options.song.c_str());
     return std::nullopt;
   }
+  // The output is opened before the song is read, so the song as OUT would be lost.
+  if (fs::equivalent(song, options.out, error)) {
+    std::fprintf(stderr, "quillbox-render: %s would overwrite the song\n", options.out.c_str());
+    return std::nullopt;
+  }
   return song;
 }
 

@@ -14,7 +14,8 @@
 #include "platform/wav_writer.h"
 #include "tools/render/render.h"
 
-// The song's absolute host path; nullopt (said on stderr) when there is no such file.
+// The song's absolute host path; nullopt (said on stderr) when there is no such file or when
+// the output would be the song itself.
 std::optional<std::filesystem::path> FindRenderSong(const RenderOptions& options);
 
 // A headless machine with no cards whose drive C: is the song's folder; the player adds its card.
