@@ -29,6 +29,7 @@ class RenderTool : public ::testing::Test {
     work_ = fs::temp_directory_path() / ("qbx_render_" + std::to_string(getpid()) + "_" + test);
     fs::create_directories(work_);
     const std::vector<uint8_t> song = SquareSong({{0, 64, 428}});
+    song_ = song.size();
     std::ofstream(work_ / "song.mod", std::ios::binary)
         .write(reinterpret_cast<const char*>(song.data()),
                static_cast<std::streamsize>(song.size()));
@@ -53,6 +54,7 @@ class RenderTool : public ::testing::Test {
   }
 
   fs::path work_;
+  uintmax_t song_ = 0;  // bytes of song.mod
 };
 
 TEST_F(RenderTool, RefusalsSayWhyWithTheirExitCode) {
@@ -70,6 +72,8 @@ TEST_F(RenderTool, RefusalsSayWhyWithTheirExitCode) {
       {"song.mod out.wav extra.wav --player sb", 2, "usage: quillbox-render"},
       {"missing.mod out.wav --player sb", 2, "file not found"},
       {"missing.mod out.wav --player gus", 2, "file not found"},
+      {"song.mod song.mod --player sb", 2, "would overwrite the song"},
+      {"song.mod ./song.mod --player gus --raw", 2, "would overwrite the song"},
       {"text.mod out.wav --player sb", 2, "not a module"},
       {"text.mod out.wav --player sb --raw", 2, "not a module"},
       {"song.mod no/such/folder/out.wav --player sb --seconds 1", 1, "cannot write"},
@@ -80,6 +84,7 @@ TEST_F(RenderTool, RefusalsSayWhyWithTheirExitCode) {
     EXPECT_EQ(run.exitCode, row.exitCode) << row.arguments << "\n" << run.output;
     EXPECT_NE(run.output.find(row.says), std::string::npos) << row.arguments << "\n" << run.output;
     EXPECT_FALSE(fs::exists(work_ / "out.wav")) << row.arguments;
+    EXPECT_EQ(fs::file_size(work_ / "song.mod"), song_) << row.arguments;
   }
 }
 
