@@ -54,11 +54,25 @@ PtyTerminal::PtyTerminal() {
 }
 
 PtyTerminal::~PtyTerminal() {
-  if (child_ > 0) {
-    ::kill(child_, SIGHUP);
-    Reap(true);
-  }
+  // Closing the terminal hangs it up, as a modem line dropping would: its programs get SIGHUP,
+  // and one blocked writing to it is released.
   if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  if (child_ > 0) {
+    ::kill(-child_, SIGHUP);
+    ::kill(child_, SIGHUP);
+    // A program that ignores the hang-up must not keep the window from closing: after a short
+    // grace it is killed.
+    for (int wait = 0; wait < 50 && child_ > 0; ++wait) {
+      Reap(false);
+      if (child_ > 0) ::usleep(10000);
+    }
+    if (child_ > 0) {
+      ::kill(-child_, SIGKILL);
+      ::kill(child_, SIGKILL);
+      Reap(true);
+    }
+  }
   vterm_free(vterm_);
 }
 

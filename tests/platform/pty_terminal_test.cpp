@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -52,6 +55,26 @@ TEST(PtyTerminal, AProgramThatCannotStartEnds) {
   ASSERT_TRUE(terminal.Start("/no/such/shell", {}, "/"));
   RunToEnd(terminal);
   EXPECT_EQ(terminal.exitCode(), 127);
+}
+
+TEST(PtyTerminal, ClosingEndsAProgramThatIgnoresTheHangUp) {
+  const std::filesystem::path folder = ::testing::TempDir();
+  const std::filesystem::path pidFile = folder / "stubborn.pid";
+  std::filesystem::remove(pidFile);
+  {
+    PtyTerminal terminal;
+    ASSERT_TRUE(terminal.Start(
+        "/bin/sh", {"-c", "trap '' HUP TERM; echo $$ > stubborn.pid; while :; do sleep 1; done"},
+        folder));
+    for (int i = 0; i < 10000 && !std::filesystem::exists(pidFile); ++i) {
+      terminal.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }  // the window closes mid-shell
+  std::ifstream in(pidFile);
+  pid_t pid = 0;
+  ASSERT_TRUE(in >> pid);
+  EXPECT_NE(::kill(pid, 0), 0);  // gone, and reaped
 }
 
 }  // namespace
