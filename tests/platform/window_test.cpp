@@ -131,6 +131,21 @@ TEST(Window, KeysTimeAndClosingTheWindow) {
   EXPECT_LE(g_retracesInHalfASecond, 37);
 }
 
+void DelayProgram() {
+  const uint32_t before = pc::BiosTimeOfDay();
+  pc::DelayMs(500);
+  g_ticksAfterDelay = pc::BiosTimeOfDay() - before;
+}
+
+TEST(Window, WithoutASoundDeviceTheClockFollowsTheWallClock) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  const char* argv[] = {"quillbox"};
+  EXPECT_EQ(platform::RunHost(1, const_cast<char**>(argv), DelayProgram), 0);
+  EXPECT_GE(g_ticksAfterDelay, 7u);  // half a second: about nine BIOS timer ticks
+  EXPECT_LE(g_ticksAfterDelay, 11u);
+}
+
 void MeasureWindowProgram() {
   WaitRetrace();
   SDL_Window* window = SDL_GetWindowFromID(1);

@@ -416,6 +416,10 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     // 5 ms ahead, so the resamplers always hold a full buffer and no gap opens.
     driver.leadFrames = driver.rate / 200;
   }
+  // The program runs on without sound (the clock then follows the wall clock alone); the user
+  // learns why the music is not heard.
+  if (!audio)
+    std::fprintf(stderr, "quillbox: no sound output (%s); running silent\n", SDL_GetError());
 
   MachineConfig machineConfig = config;
   machineConfig.audioRateHz = driver.rate;
