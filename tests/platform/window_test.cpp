@@ -23,6 +23,7 @@ int g_retracesInHalfASecond = 0;
 int g_echoCode = -2, g_falseCode = -2;
 std::string g_echoRow;
 bool g_fullscreen = false;
+bool g_pointerShown = true;
 int g_windowWidth = 0, g_windowHeight = 0, g_desktopWidth = 0, g_desktopHeight = 0;
 
 void WaitRetrace() {
@@ -90,6 +91,7 @@ void WindowProgram() {
   WaitRetrace();
   for (SDL_Window* w = SDL_GetWindowFromID(1); w != nullptr; w = nullptr)
     g_fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  g_pointerShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
   // About a second of wall-clock time runs the BIOS timer about 18 times.
   const uint32_t before = pc::BiosTimeOfDay();
   pc::DelayMs(1000);
@@ -122,6 +124,7 @@ TEST(Window, KeysTimeAndClosingTheWindow) {
   EXPECT_EQ(g_keys,
             (std::vector<uint16_t>{0x1E61, 0x48E0, 0x4838, 0x2E03, 0x1282, 0x3920, 0x56A4}));
   EXPECT_TRUE(g_fullscreen);
+  EXPECT_FALSE(g_pointerShown);  // no mouse pointer over the whole screen
   EXPECT_GE(g_ticksAfterDelay, 16u);
   EXPECT_LE(g_ticksAfterDelay, 21u);
   EXPECT_EQ(g_echoCode, 0);

@@ -262,6 +262,9 @@ class WindowBackend : public Backend {
   void ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The program has no mouse: on the whole screen the host's pointer would only hide a
+    // piece of the picture.
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     windowChanged_ = true;
   }
 
@@ -396,6 +399,7 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
   SDL_RenderSetLogicalSize(renderer, 640, height);
   if (!config.aspect) SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   SDL_StartTextInput();
+  if (config.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
   ClockDriver driver;
   SDL_AudioDeviceID audio = 0;
