@@ -25,6 +25,7 @@ std::string g_echoRow;
 bool g_fullscreen = false;
 bool g_pointerShown = true;
 int g_windowWidth = 0, g_windowHeight = 0, g_desktopWidth = 0, g_desktopHeight = 0;
+int g_shrunkWidth = 0, g_shrunkHeight = 0;
 
 void WaitRetrace() {
   while (pc::PortRead8(0x3DA) & 8) {
@@ -89,7 +90,7 @@ void WindowProgram() {
   PushKey(SDL_SCANCODE_LALT, false);
   CollectKeys(7);
   WaitRetrace();
-  for (SDL_Window* w = SDL_GetWindowFromID(1); w != nullptr; w = nullptr)
+  if (SDL_Window* w = SDL_GetWindowFromID(1))
     g_fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   g_pointerShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
   // About a second of wall-clock time runs the BIOS timer about 18 times.
@@ -152,14 +153,18 @@ TEST(Window, WithoutASoundDeviceTheClockFollowsTheWallClock) {
 void MeasureWindowProgram() {
   WaitRetrace();
   SDL_Window* window = SDL_GetWindowFromID(1);
-  if (window != nullptr) SDL_GetWindowSize(window, &g_windowWidth, &g_windowHeight);
+  if (window != nullptr) {
+    SDL_GetWindowSize(window, &g_windowWidth, &g_windowHeight);
+    SDL_SetWindowSize(window, 300, 200);
+    SDL_GetWindowSize(window, &g_shrunkWidth, &g_shrunkHeight);
+  }
   SDL_Rect usable{};
   SDL_GetDisplayUsableBounds(0, &usable);
   g_desktopWidth = usable.w;
   g_desktopHeight = usable.h;
 }
 
-TEST(Window, ScaleTooLargeForTheDesktopIsReducedToFit) {
+TEST(Window, SizeFitsTheDesktopAndNeverCutsThePicture) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const char* argv[] = {"quillbox", "--sb-card", "none", "--gus-card", "none", "--scale", "8"};
@@ -170,6 +175,9 @@ TEST(Window, ScaleTooLargeForTheDesktopIsReducedToFit) {
   EXPECT_EQ(g_windowHeight * 640, g_windowWidth * 400);
   EXPECT_LE(g_windowWidth, std::max(g_desktopWidth, 640));
   EXPECT_LE(g_windowHeight, std::max(g_desktopHeight, 400));
+  // Made smaller by hand, the window still shows the whole picture.
+  EXPECT_EQ(g_shrunkWidth, 640);
+  EXPECT_EQ(g_shrunkHeight, 400);
 }
 
 }  // namespace

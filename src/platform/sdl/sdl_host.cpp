@@ -395,7 +395,9 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     SDL_Quit();
     return 1;
   }
-  // The picture keeps its shape in any window size: 640 x 400, or stretched to 4:3.
+  // The picture keeps its shape in any window size: 640 x 400, or stretched to 4:3. A window
+  // smaller than one picture would cut its edges off.
+  SDL_SetWindowMinimumSize(window, 640, height);
   SDL_RenderSetLogicalSize(renderer, 640, height);
   if (!config.aspect) SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   SDL_StartTextInput();
