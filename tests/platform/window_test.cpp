@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,38 @@ TEST(Window, WithoutASoundDeviceTheClockFollowsTheWallClock) {
   EXPECT_EQ(platform::RunHost(1, const_cast<char**>(argv), DelayProgram), 0);
   EXPECT_GE(g_ticksAfterDelay, 7u);  // half a second: about nine BIOS timer ticks
   EXPECT_LE(g_ticksAfterDelay, 11u);
+}
+
+void ScreenshotProgram() {
+  PushKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+  PushKey(SDL_SCANCODE_F5, true, KMOD_LCTRL);
+  PushKey(SDL_SCANCODE_F5, true, KMOD_LCTRL, true);  // held: no second picture
+  PushKey(SDL_SCANCODE_F5, false, KMOD_LCTRL);
+  PushKey(SDL_SCANCODE_LCTRL, false);
+  for (int frame = 0; frame < 3; ++frame) WaitRetrace();
+  while (pc::BiosKeyWaiting()) g_keys.push_back(pc::BiosReadKey());
+}
+
+TEST(Window, CtrlF5SavesOnePictureUnderAFreeName) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "shots";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "quillbox-0001.png") << "an older picture";
+  std::filesystem::current_path(folder);
+  const char* argv[] = {"quillbox", "--sb-card", "none", "--gus-card", "none"};
+  EXPECT_EQ(platform::RunHost(5, const_cast<char**>(argv), ScreenshotProgram), 0);
+  std::ifstream older(folder / "quillbox-0001.png");
+  std::string olderText;
+  std::getline(older, olderText);
+  EXPECT_EQ(olderText, "an older picture");
+  std::ifstream png(folder / "quillbox-0002.png", std::ios::binary);
+  char magic[4] = {};
+  png.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  EXPECT_FALSE(std::filesystem::exists(folder / "quillbox-0003.png"));
+  EXPECT_TRUE(g_keys.empty());  // the window's own key is not the program's
 }
 
 void MeasureWindowProgram() {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -150,17 +151,19 @@ class WindowBackend : public Backend {
     SDL_RenderPresent(renderer_);
   }
 
+  // Ctrl+F5: the picture as PNG under the first free name in the current folder; an existing
+  // file is never written over.
   void Screenshot() {
     char name[64];
-    for (int n = 1; n < 10000; ++n) {
+    bool free = false;
+    for (int n = 1; n < 10000 && !free; ++n) {
       std::snprintf(name, sizeof name, "quillbox-%04d.png", n);
-      if (std::FILE* f = std::fopen(name, "rb")) {
-        std::fclose(f);
-        continue;
-      }
-      break;
+      std::error_code ec;
+      free = !std::filesystem::exists(name, ec) && !ec;
     }
-    if (WritePng(name, pixels_.data(), kScreenWidth, kScreenHeight))
+    if (!free)
+      std::printf("Screenshot not saved: quillbox-0001.png to quillbox-9999.png all exist\n");
+    else if (WritePng(name, pixels_.data(), kScreenWidth, kScreenHeight))
       std::printf("Screenshot saved to %s\n", name);
     else
       std::printf("Screenshot could not be saved to %s\n", name);
