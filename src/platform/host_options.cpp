@@ -45,6 +45,7 @@ const char* OptionsHelp() {
          "  --scale N              window scale, 1-8 (default 2)\n"
          "  --aspect [4:3]         show the 640x400 picture on a 4:3 screen (640x480)\n"
          "  --fullscreen           start in fullscreen (Alt+Enter toggles)\n"
+         "  In the window, Ctrl+F5 saves the picture as quillbox-NNNN.png in the current folder.\n"
          "  --sb-card none|sb2|sbpro|sb16   Sound Blaster model (default sb16)\n"
          "  --sb-port HEX          Sound Blaster base port (default 220)\n"
          "  --sb-irq 2|3|5|7       Sound Blaster interrupt line (default 5)\n"
