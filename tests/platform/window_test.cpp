@@ -75,6 +75,12 @@ void WindowProgram() {
   PushKey(SDL_SCANCODE_C, true, KMOD_LCTRL);
   PushKey(SDL_SCANCODE_C, false, KMOD_LCTRL);
   PushKey(SDL_SCANCODE_LCTRL, false);
+  // Alt+X is the command alone, though the host also sends its letter as text.
+  PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
+  PushKey(SDL_SCANCODE_X, true, KMOD_LALT);
+  PushText("x");
+  PushKey(SDL_SCANCODE_X, false, KMOD_LALT);
+  PushKey(SDL_SCANCODE_LALT, false);
   PushKey(SDL_SCANCODE_E, true);
   PushText("\xC3\xA9");  // é from the host's layout
   PushKey(SDL_SCANCODE_E, false);
@@ -90,7 +96,7 @@ void WindowProgram() {
   PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT, true);
   PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
   PushKey(SDL_SCANCODE_LALT, false);
-  CollectKeys(7);
+  CollectKeys(8);
   WaitRetrace();
   if (SDL_Window* w = SDL_GetWindowFromID(1))
     g_fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -124,8 +130,8 @@ TEST(Window, KeysTimeAndClosingTheWindow) {
   EXPECT_EQ(platform::RunHost(5, const_cast<char**>(argv), WindowProgram), 0);
   EXPECT_TRUE(g_exitRan);
   // é keeps the scan code of the key that typed it, so a letter records it.
-  EXPECT_EQ(g_keys,
-            (std::vector<uint16_t>{0x1E61, 0x48E0, 0x4838, 0x2E03, 0x1282, 0x3920, 0x56A4}));
+  EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x1E61, 0x48E0, 0x4838, 0x2E03, 0x2D00, 0x1282, 0x3920,
+                                           0x56A4}));
   EXPECT_TRUE(g_fullscreen);
   EXPECT_FALSE(g_pointerShown);  // no mouse pointer over the whole screen
   EXPECT_GE(g_ticksAfterDelay, 16u);

@@ -210,7 +210,7 @@ class WindowBackend : public Backend {
       // A key the PC keyboard does not have may still type a character (a national layout).
       if (down) {
         textScan_ = Keyboard::kNationalKeyScan;
-        ownText_ = false;
+        ownText_ = OwnText::kNone;
       }
       return;
     }
@@ -233,8 +233,12 @@ class WindowBackend : public Backend {
     const bool asText = IsTextKey(key) && !command;
     if (!IsModifierKey(key)) {
       textScan_ = asText ? MakeCode(key) : 0;
-      // Space and the keypad deliver their own character; the host also sends it as text.
-      ownText_ = !asText && IsKeyWithOwnText(key);
+      // Space and the keypad deliver their own character, and a text key with Alt its own
+      // command; the host may send their text as well.
+      ownText_ = asText                  ? OwnText::kNone
+                 : IsTextKey(key)        ? OwnText::kAny
+                 : IsKeyWithOwnText(key) ? OwnText::kOneAscii
+                                         : OwnText::kNone;
     }
     kb.Down(key, !asText);
   }
@@ -243,8 +247,9 @@ class WindowBackend : public Backend {
     const std::u32string text = DecodeUtf8(utf8);
     // The text of Space or a keypad key came with the key already. Other text is typed even
     // without a key of its own (an input method, a compose sequence, a key the host remapped).
-    const bool ownTextOfKey = ownText_ && text.size() == 1 && text[0] < 0x80;
-    ownText_ = false;
+    const bool ownTextOfKey = ownText_ == OwnText::kAny || (ownText_ == OwnText::kOneAscii &&
+                                                            text.size() == 1 && text[0] < 0x80);
+    ownText_ = OwnText::kNone;
     const uint8_t keyScan = textScan_;
     textScan_ = 0;
     if (ownTextOfKey) return;
@@ -285,7 +290,10 @@ class WindowBackend : public Backend {
   bool closed_ = false;
   bool ending_ = false;
   uint8_t textScan_ = 0;  // the scan code of the key whose text comes next; 0: none
-  bool ownText_ = false;  // the next text is the character a key has delivered already
+  // Text that may follow a key which has delivered its keystroke already: none, any text (a
+  // command such as Alt+letter), or its one ASCII character (Space, the keypad).
+  enum class OwnText { kNone, kAny, kOneAscii };
+  OwnText ownText_ = OwnText::kNone;
   mutable uint64_t readFrame_ = 0;
   mutable bool readRetrace_ = true;
 };
