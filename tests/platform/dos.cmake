@@ -1,9 +1,6 @@
-quillbox_test(dos_test
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dos_test.cpp
-  DEPS quillbox_platform)
-quillbox_test(pty_terminal_test
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/pty_terminal_test.cpp
-  DEPS quillbox_platform)
-quillbox_test(ac_coupling_test
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ac_coupling_test.cpp
-  DEPS quillbox_platform)
+# The DOS layer, the window's terminal and the line output: one program each, on the platform alone.
+foreach(name dos_test pty_terminal_test ac_coupling_test)
+  quillbox_test(${name}
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp
+    DEPS quillbox_platform)
+endforeach()
