@@ -35,13 +35,35 @@ uint8_t VgaColour(const VTermColor& colour, bool foreground) {
 struct KeyMapping {
   uint8_t scan;
   VTermKey key;
+  VTermModifier mod = VTERM_MOD_NONE;
 };
+// The BIOS's scan codes of the keys without a character, Ctrl variants included.
 constexpr KeyMapping kScanKeys[] = {
-    {0x48, VTERM_KEY_UP},     {0x50, VTERM_KEY_DOWN},     {0x4B, VTERM_KEY_LEFT},
-    {0x4D, VTERM_KEY_RIGHT},  {0x47, VTERM_KEY_HOME},     {0x4F, VTERM_KEY_END},
-    {0x49, VTERM_KEY_PAGEUP}, {0x51, VTERM_KEY_PAGEDOWN}, {0x52, VTERM_KEY_INS},
+    {0x48, VTERM_KEY_UP},
+    {0x50, VTERM_KEY_DOWN},
+    {0x4B, VTERM_KEY_LEFT},
+    {0x4D, VTERM_KEY_RIGHT},
+    {0x47, VTERM_KEY_HOME},
+    {0x4F, VTERM_KEY_END},
+    {0x49, VTERM_KEY_PAGEUP},
+    {0x51, VTERM_KEY_PAGEDOWN},
+    {0x52, VTERM_KEY_INS},
     {0x53, VTERM_KEY_DEL},
+    {0x8D, VTERM_KEY_UP, VTERM_MOD_CTRL},
+    {0x91, VTERM_KEY_DOWN, VTERM_MOD_CTRL},
+    {0x73, VTERM_KEY_LEFT, VTERM_MOD_CTRL},
+    {0x74, VTERM_KEY_RIGHT, VTERM_MOD_CTRL},
+    {0x77, VTERM_KEY_HOME, VTERM_MOD_CTRL},
+    {0x75, VTERM_KEY_END, VTERM_MOD_CTRL},
+    {0x84, VTERM_KEY_PAGEUP, VTERM_MOD_CTRL},
+    {0x76, VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL},
+    {0x85, static_cast<VTermKey>(VTERM_KEY_FUNCTION(11))},
+    {0x86, static_cast<VTermKey>(VTERM_KEY_FUNCTION(12))},
 };
+
+// Alt+letter comes from the BIOS as the letter key's scan code with character 0.
+constexpr char kAltLetters[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
+constexpr uint8_t kFirstAltLetterScan = 0x10;
 
 }  // namespace
 
@@ -163,9 +185,16 @@ void PtyTerminal::SendKey(uint16_t biosKey) {
   }
   for (const auto& mapping : kScanKeys) {
     if (mapping.scan == scan) {
-      vterm_keyboard_key(vterm_, mapping.key, VTERM_MOD_NONE);
+      vterm_keyboard_key(vterm_, mapping.key, mapping.mod);
       return;
     }
+  }
+  if (character == 0 && scan >= kFirstAltLetterScan &&
+      scan < kFirstAltLetterScan + sizeof kAltLetters - 1 &&
+      kAltLetters[scan - kFirstAltLetterScan] != '\0') {
+    vterm_keyboard_unichar(vterm_, static_cast<uint32_t>(kAltLetters[scan - kFirstAltLetterScan]),
+                           VTERM_MOD_ALT);
+    return;
   }
   if (scan >= 0x3B && scan <= 0x44)
     vterm_keyboard_key(vterm_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - 0x3A)),

@@ -50,6 +50,24 @@ TEST(PtyTerminal, KeysReachTheProgram) {
   EXPECT_EQ(terminal.exitCode(), 0);
 }
 
+TEST(PtyTerminal, KeysWithoutACharacterReachTheProgramAsATerminalSendsThem) {
+  PtyTerminal terminal;
+  ASSERT_TRUE(terminal.Start(
+      "/bin/sh",
+      {"-c",
+       "stty raw -echo; printf ':'; dd bs=1 count=13 2>/dev/null | od -An -tx1 | tr -d ' \\n'"},
+      "/"));
+  for (int i = 0; i < 10000 && Row(terminal, 0).empty(); ++i) {  // until the terminal is raw
+    terminal.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  terminal.SendKey(0x8500);  // F11
+  terminal.SendKey(0x7300);  // Ctrl+Left
+  terminal.SendKey(0x2D00);  // Alt+X
+  RunToEnd(terminal);
+  EXPECT_EQ(Row(terminal, 0), ":1b5b32337e1b5b313b35441b78");
+}
+
 TEST(PtyTerminal, AProgramThatCannotStartEnds) {
   PtyTerminal terminal;
   ASSERT_TRUE(terminal.Start("/no/such/shell", {}, "/"));
