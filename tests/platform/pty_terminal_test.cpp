@@ -77,13 +77,14 @@ TEST(PtyTerminal, AProgramThatCannotStartEnds) {
 
 TEST(PtyTerminal, ClosingEndsAProgramThatIgnoresTheHangUp) {
   const std::filesystem::path folder = ::testing::TempDir();
-  const std::filesystem::path pidFile = folder / "stubborn.pid";
+  const std::filesystem::path pidFile = folder / ("stubborn" + std::to_string(::getpid()) + ".pid");
   std::filesystem::remove(pidFile);
   {
     PtyTerminal terminal;
-    ASSERT_TRUE(terminal.Start(
-        "/bin/sh", {"-c", "trap '' HUP TERM; echo $$ > stubborn.pid; while :; do sleep 1; done"},
-        folder));
+    ASSERT_TRUE(terminal.Start("/bin/sh",
+                               {"-c", "trap '' HUP TERM; echo $$ > " + pidFile.filename().string() +
+                                          "; while :; do sleep 1; done"},
+                               folder));
     for (int i = 0; i < 10000 && !std::filesystem::exists(pidFile); ++i) {
       terminal.Pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
