@@ -7,16 +7,26 @@
 namespace platform {
 
 void AcCoupledInput::Push(const int16_t* stereoFrames, size_t frames, double rateHz) {
-  if (line_ == nullptr || frames == 0 || !(rateHz > 0)) return;
+  if (line_ == nullptr || frames == 0 || !(rateHz > 0) || !line_->heard()) return;
   constexpr double kCornerHz = 8.0;
-  const double pole = std::exp(-2.0 * std::numbers::pi * kCornerHz / rateHz);
+  if (rateHz != poleRate_) {
+    pole_ = std::exp(-2.0 * std::numbers::pi * kCornerHz / rateHz);
+    poleRate_ = rateHz;
+  }
   buffer_.resize(frames * 2);
-  for (size_t i = 0; i < frames * 2; ++i) {
-    const int side = static_cast<int>(i & 1);
-    const double in = stereoFrames[i];
-    lastOut_[side] = in - lastIn_[side] + pole * lastOut_[side];
+  for (int side = 0; side < 2; ++side) {
+    double in = lastIn_[side];
+    double out = lastOut_[side];
+    for (size_t i = static_cast<size_t>(side); i < frames * 2; i += 2) {
+      const double next = stereoFrames[i];
+      out = next - in + pole_ * out;
+      in = next;
+      // Rounded half away from zero and saturated, as std::lround and a clamp would give it.
+      const double held = std::clamp(out, -32768.0, 32767.0);
+      buffer_[i] = static_cast<int16_t>(held + (held < 0.0 ? -0.5 : 0.5));
+    }
     lastIn_[side] = in;
-    buffer_[i] = static_cast<int16_t>(std::clamp(std::lround(lastOut_[side]), -32768L, 32767L));
+    lastOut_[side] = out;
   }
   line_->Push(buffer_.data(), frames, rateHz);
 }

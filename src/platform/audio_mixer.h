@@ -18,6 +18,8 @@ class AudioInput {
   // Appends interleaved stereo frames (left, right) produced at rateHz; the rate may change
   // from one push to the next.
   virtual void Push(const int16_t* stereoFrames, size_t frames, double rateHz) = 0;
+  // False when nobody will hear what is pushed (a stage in front may then skip its own work).
+  virtual bool heard() const { return true; }
 };
 
 class AudioMixer {
@@ -30,6 +32,9 @@ class AudioMixer {
   uint32_t outputRate() const { return outputRate_; }
   // The mixer owns the input; the pointer stays valid for the mixer's life.
   AudioInput* AddInput(std::string name);
+  // With false, nobody takes the output (a headless run without an audio file, a raw render):
+  // pushes are dropped at once and nothing is resampled. Set it before the machine runs.
+  void SetListening(bool listening);
   // Output frames that every input has covered so far.
   size_t Available() const;
   // Takes up to frames frames of mixed interleaved stereo; returns how many it gave.
@@ -38,7 +43,7 @@ class AudioMixer {
 
  private:
   struct Channel;
-  struct Shared;  // the lock and the resampling kernels
+  struct Shared;  // the lock and the resampling filters
   size_t AvailableLocked() const;
   void DropBeyondLimitLocked();
   uint32_t outputRate_;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/audio_mixer.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/key_script.h"
@@ -39,6 +40,8 @@ int RunHeadless(const MachineConfig& config, ProgramMain program) {
   MachineConfig machineConfig = config;
   machineConfig.audioRateHz = 44100;
   Machine machine(machineConfig);
+  // Without an audio file the mix is never made.
+  machine.audio().SetListening(!config.audioOut.empty());
   auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);
   HeadlessBackend* backend = owned.get();
   if (!config.audioOut.empty() && !backend->OpenAudioOut(config.audioOut)) {

@@ -110,7 +110,7 @@ Device* Machine::Touch(uint16_t port) {
 uint8_t Machine::PortRead8(uint16_t port) {
   uint8_t value;
   {
-    std::lock_guard guard(state_->lock);
+    BusLock guard(*state_);
     Device* d = Touch(port);
     value = d ? d->Read8(port) : 0xFF;
     LogAccess(state_->ioLog, state_->config, state_->now, "R8", port, value);
@@ -122,7 +122,7 @@ uint8_t Machine::PortRead8(uint16_t port) {
 uint16_t Machine::PortRead16(uint16_t port) {
   uint16_t value;
   {
-    std::lock_guard guard(state_->lock);
+    BusLock guard(*state_);
     Device* d = Touch(port);
     Device* high = Touch(static_cast<uint16_t>(port + 1));
     if (d == high) {
@@ -141,7 +141,7 @@ uint16_t Machine::PortRead16(uint16_t port) {
 
 void Machine::PortWrite8(uint16_t port, uint8_t value) {
   {
-    std::lock_guard guard(state_->lock);
+    BusLock guard(*state_);
     LogAccess(state_->ioLog, state_->config, state_->now, "W8", port, value);
     if (Device* d = Touch(port)) d->Write8(port, value);
     // A line just unmasked, or one an end of interrupt freed, is taken at once.
@@ -152,7 +152,7 @@ void Machine::PortWrite8(uint16_t port, uint8_t value) {
 
 void Machine::PortWrite16(uint16_t port, uint16_t value) {
   {
-    std::lock_guard guard(state_->lock);
+    BusLock guard(*state_);
     LogAccess(state_->ioLog, state_->config, state_->now, "W16", port, value);
     Device* d = Touch(port);
     Device* high = Touch(static_cast<uint16_t>(port + 1));
@@ -213,6 +213,7 @@ bool Machine::inInterrupt() const {
 }
 
 void Machine::SetBackend(std::unique_ptr<Backend> backend) {
+  state_->threaded = backend->realTime();
   state_->backend = std::move(backend);
 }
 std::recursive_mutex& Machine::lock() {
@@ -236,12 +237,12 @@ void Machine::CountTimeOfDay() {
 }
 
 void Machine::RaiseIrq(uint8_t line) {
-  std::lock_guard guard(state_->lock);
+  BusLock guard(*state_);
   // The bus's IRQ 2 reaches the second controller's line 9 (the first one's line 2 is the
   // cascade); the BIOS hands it on to the IRQ 2 vector.
   if (line == 2) line = 9;
   if (line < 16) state_->pic->Request(line);
-  state_->dirty = true;
+  state_->irqRaised = true;
 }
 
 void Machine::AdvanceBy(Tick dt) {
@@ -251,9 +252,16 @@ void Machine::AdvanceBy(Tick dt) {
 void Machine::AdvanceTo(Tick t) {
   State& s = *state_;
   {
-    std::lock_guard guard(s.lock);
+    BusLock guard(s);
     if (t < s.now) t = s.now;
-    if (!s.dirty && t < s.nextEvent) {
+    // After a port access only the next event can have changed: between events, with no request
+    // to deliver, time moves on without visiting the devices (they render lazily, up to the time
+    // of their next port access or event).
+    if (s.dirty && !s.irqRaised) {
+      s.dirty = false;
+      FindNextEvent();
+    }
+    if (!s.dirty && !s.irqRaised && t < s.nextEvent) {
       s.now = t;
     } else {
       Step(t);
@@ -284,6 +292,12 @@ void Machine::Step(Tick t) {
     if (s.now >= t) break;
   }
   s.dirty = false;
+  s.irqRaised = false;
+  FindNextEvent();
+}
+
+void Machine::FindNextEvent() {
+  State& s = *state_;
   s.nextEvent = kNever;
   for (Device* d : s.timed) s.nextEvent = std::min(s.nextEvent, d->NextEventTick());
 }

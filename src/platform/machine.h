@@ -120,6 +120,7 @@ class Machine {
  private:
   void DeliverInterrupts();
   void Step(Tick t);
+  void FindNextEvent();
   Device* Touch(uint16_t port);
   void AdoptDevice(std::unique_ptr<Device> device);
   std::unique_ptr<State> state_;

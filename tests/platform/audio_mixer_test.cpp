@@ -82,6 +82,62 @@ INSTANTIATE_TEST_SUITE_P(Rates, MixerTone,
                                            ToneCase{44100.0, 15000.0}, ToneCase{48000.0, 440.0},
                                            ToneCase{96000.0, 5000.0}));
 
+// The resampler's quality figures, for the rates the cards and the host devices use: a tone
+// anywhere up to 90 % of the lower Nyquist frequency keeps its level within 0.1 dB, and every
+// image or alias it leaves below the output's Nyquist frequency stays 60 dB under it.
+TEST(AudioMixer, PassbandIsFlatAndImagesStaySixtyDecibelsDown) {
+  const struct {
+    double in;
+    uint32_t out;
+  } rates[] = {{1e6 / 45, 44100}, {30870.0, 44100},  {1e6 / 45, 48000}, {30870.0, 48000},
+               {44100.0, 48000},  {1e6 / 90, 44100}, {48000.0, 44100},  {44100.0, 22050}};
+  for (const auto& rate : rates) {
+    const double nyquist = std::min(rate.in, static_cast<double>(rate.out)) / 2.0;
+    for (const double share : {0.02, 0.3, 0.6, 0.8, 0.9}) {
+      const double hz = share * nyquist;
+      AudioMixer mixer(rate.out);
+      AudioInput* in = mixer.AddInput("tone");
+      double phase = 0.0;
+      const size_t from = 2000;
+      const size_t count = 16384;
+      const auto frames = static_cast<size_t>(rate.in * (from + count + 1000) / rate.out);
+      const auto wave = Sine(hz, rate.in, frames, 16000.0, phase);
+      in->Push(wave.data(), frames, rate.in);
+      const auto out = PullAll(mixer);
+      ASSERT_GT(out.size() / 2, from + count);
+      const double level = Level(out, from, count, hz, rate.out);
+      EXPECT_NEAR(20.0 * std::log10(level / 16000.0), 0.0, 0.1)
+          << rate.in << " Hz to " << rate.out << " Hz, tone " << hz << " Hz";
+      // Images of an upsampled stream lie at m * in +- hz, aliases of a downsampled one at
+      // m * out +- hz.
+      const double period = rate.in < rate.out ? rate.in : static_cast<double>(rate.out);
+      for (int m = 1; m * period - hz < rate.out / 2.0; ++m) {
+        for (const double image : {m * period - hz, m * period + hz}) {
+          if (image >= rate.out / 2.0 || std::abs(image - hz) < 50.0) continue;
+          EXPECT_LT(20.0 * std::log10(Level(out, from, count, image, rate.out) / level), -60.0)
+              << rate.in << " Hz to " << rate.out << " Hz, tone " << hz << " Hz, image " << image;
+        }
+      }
+    }
+  }
+}
+
+// What lies above the output's Nyquist frequency is removed, not folded: a tone from 55 % of
+// the output rate up to the input's Nyquist frequency leaves no alias 60 dB under its level.
+TEST(AudioMixer, DownsamplingLeavesNoAlias) {
+  for (const double hz : {13000.0, 16000.0, 21000.0}) {
+    AudioMixer mixer(22050);
+    AudioInput* in = mixer.AddInput("high");
+    double phase = 0.0;
+    auto wave = Sine(hz, 44100.0, 26460, 16000.0, phase);
+    in->Push(wave.data(), 26460, 44100.0);
+    auto out = PullAll(mixer);
+    ASSERT_GT(out.size() / 2, 12000U);
+    EXPECT_LT(20.0 * std::log10(Level(out, 1000, 8192, 22050.0 - hz, 22050.0) / 16000.0), -60.0)
+        << hz;
+  }
+}
+
 // Downsampling removes what lies above the output's Nyquist frequency instead of folding it.
 TEST(AudioMixer, DownsamplingFiltersWhatCannotBeRepresented) {
   AudioMixer mixer(22050);
