@@ -14,20 +14,28 @@ void AcCoupledInput::Push(const int16_t* stereoFrames, size_t frames, double rat
     poleRate_ = rateHz;
   }
   buffer_.resize(frames * 2);
-  for (int side = 0; side < 2; ++side) {
-    double in = lastIn_[side];
-    double out = lastOut_[side];
-    for (size_t i = static_cast<size_t>(side); i < frames * 2; i += 2) {
-      const double next = stereoFrames[i];
-      out = next - in + pole_ * out;
-      in = next;
-      // Rounded half away from zero and saturated, as std::lround and a clamp would give it.
-      const double held = std::clamp(out, -32768.0, 32767.0);
-      buffer_[i] = static_cast<int16_t>(held + (held < 0.0 ? -0.5 : 0.5));
-    }
-    lastIn_[side] = in;
-    lastOut_[side] = out;
+  // Both sides in one pass: two independent chains of the recursion.
+  double inLeft = lastIn_[0], inRight = lastIn_[1];
+  double outLeft = lastOut_[0], outRight = lastOut_[1];
+  // Rounded half away from zero and saturated, as std::lround and a clamp would give it.
+  auto toSample = [](double v) {
+    const double held = std::clamp(v, -32768.0, 32767.0);
+    return static_cast<int16_t>(held + (held < 0.0 ? -0.5 : 0.5));
+  };
+  for (size_t i = 0; i < frames; ++i) {
+    const double left = stereoFrames[2 * i];
+    const double right = stereoFrames[2 * i + 1];
+    outLeft = left - inLeft + pole_ * outLeft;
+    outRight = right - inRight + pole_ * outRight;
+    inLeft = left;
+    inRight = right;
+    buffer_[2 * i] = toSample(outLeft);
+    buffer_[2 * i + 1] = toSample(outRight);
   }
+  lastIn_[0] = inLeft;
+  lastIn_[1] = inRight;
+  lastOut_[0] = outLeft;
+  lastOut_[1] = outRight;
   line_->Push(buffer_.data(), frames, rateHz);
 }
 

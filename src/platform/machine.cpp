@@ -100,11 +100,15 @@ bool Passive(const Machine::State& s, const Device* d) {
 Device* Machine::Touch(uint16_t port) {
   State& s = *state_;
   Device* d = s.ports[port];
-  if (d && !Passive(s, d)) {
-    d->AdvanceTo(s.now);  // the device is up to date when its port is used
-    s.dirty = true;       // and may announce a new event afterwards
-  }
+  if (d && !Passive(s, d)) d->AdvanceTo(s.now);  // the device is up to date when its port is used
   return d;
+}
+
+void Machine::NoteEvent(const Device* d) {
+  // After an access only the device used can have an earlier event; one that moved later leaves
+  // the machine's next event early, which costs a step that finds nothing.
+  State& s = *state_;
+  if (d && !Passive(s, d)) s.nextEvent = std::min(s.nextEvent, d->NextEventTick());
 }
 
 uint8_t Machine::PortRead8(uint16_t port) {
@@ -113,6 +117,7 @@ uint8_t Machine::PortRead8(uint16_t port) {
     BusLock guard(*state_);
     Device* d = Touch(port);
     value = d ? d->Read8(port) : 0xFF;
+    NoteEvent(d);
     LogAccess(state_->ioLog, state_->config, state_->now, "R8", port, value);
   }
   state_->backend->AfterPortAccess(*this, port, true);
@@ -133,6 +138,8 @@ uint16_t Machine::PortRead16(uint16_t port) {
       const uint8_t hi = high ? high->Read8(static_cast<uint16_t>(port + 1)) : 0xFF;
       value = static_cast<uint16_t>(hi << 8 | lo);
     }
+    NoteEvent(d);
+    NoteEvent(high);
     LogAccess(state_->ioLog, state_->config, state_->now, "R16", port, value);
   }
   state_->backend->AfterPortAccess(*this, port, true);
@@ -143,7 +150,10 @@ void Machine::PortWrite8(uint16_t port, uint8_t value) {
   {
     BusLock guard(*state_);
     LogAccess(state_->ioLog, state_->config, state_->now, "W8", port, value);
-    if (Device* d = Touch(port)) d->Write8(port, value);
+    if (Device* d = Touch(port)) {
+      d->Write8(port, value);
+      NoteEvent(d);
+    }
     // A line just unmasked, or one an end of interrupt freed, is taken at once.
     if ((port & ~1) == 0x20 || (port & ~1) == 0xA0) DeliverInterrupts();
   }
@@ -162,6 +172,8 @@ void Machine::PortWrite16(uint16_t port, uint16_t value) {
       if (d) d->Write8(port, static_cast<uint8_t>(value));
       if (high) high->Write8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
     }
+    NoteEvent(d);
+    NoteEvent(high);
   }
   state_->backend->AfterPortAccess(*this, port, false);
 }
@@ -219,6 +231,9 @@ void Machine::SetBackend(std::unique_ptr<Backend> backend) {
 std::recursive_mutex& Machine::lock() {
   return state_->lock;
 }
+bool Machine::threaded() const {
+  return state_->threaded;
+}
 pc::InterruptHandler& Machine::vector(uint8_t number) {
   return state_->vectors[number];
 }
@@ -254,14 +269,13 @@ void Machine::AdvanceTo(Tick t) {
   {
     BusLock guard(s);
     if (t < s.now) t = s.now;
-    // After a port access only the next event can have changed: between events, with no request
-    // to deliver, time moves on without visiting the devices (they render lazily, up to the time
-    // of their next port access or event).
-    if (s.dirty && !s.irqRaised) {
+    // Between events, with no request to deliver, time moves on without visiting the devices
+    // (they render lazily, up to the time of their next port access or event).
+    if (s.dirty) {
       s.dirty = false;
       FindNextEvent();
     }
-    if (!s.dirty && !s.irqRaised && t < s.nextEvent) {
+    if (!s.irqRaised && t < s.nextEvent) {
       s.now = t;
     } else {
       Step(t);

@@ -31,7 +31,7 @@ struct Machine::State {
   // The earliest event any timed device has announced, valid while !dirty. Between events and
   // with nothing to deliver, time moves on without visiting every device.
   Tick nextEvent = 0;
-  // A port access may have changed a device's next event; an interrupt request waits to be
+  // A device was added (its events are not in nextEvent yet); an interrupt request waits to be
   // delivered.
   bool dirty = true;
   bool irqRaised = true;
