@@ -49,10 +49,10 @@ void DelayMs(uint32_t milliseconds);
 uint32_t BiosTimeOfDay();
 
 // ---- Video BIOS (INT 10h) -------------------------------------------------------------------
-void VesaSetMode(uint16_t mode);    // AX=4F02h, BX=mode; 100h: 640x400x256, memory cleared
-void VesaSetWindow(uint16_t bank);  // AX=4F05h, BH=0, BL=0 (window A), DX=bank (64 KB units)
-void BiosSetTextMode();             // AX=0003h: 80x25 colour text, screen cleared
-uint8_t* VideoWindow();             // segment A000h: the 65,536-byte window onto VideoMemory
+void VesaSetMode(uint16_t mode);     // AX=4F02h, BX=mode; 100h: 640x400x256, memory cleared
+void VesaSetWindow(uint16_t bank);   // AX=4F05h, BH=0, BL=0 (window A), DX=bank (64 KB units)
+void BiosSetTextMode();              // AX=0003h: 80x25 colour text, screen cleared
+uint8_t* VideoWindow();              // segment A000h: the 65,536-byte window onto VideoMemory
 
 // ---- Keyboard -------------------------------------------------------------------------------
 // INT 16h AH=11h: is an enhanced keystroke waiting (ZF clear)? Does not remove it.
@@ -85,22 +85,22 @@ int32_t DosRead(FileHandle file, void* buffer, uint32_t count);
 // of 0 ends the file at the file position, as on DOS.
 int32_t DosWrite(FileHandle file, const void* buffer, uint32_t count);
 bool DosSeek(FileHandle file, uint32_t position);  // AH=42h from the start; false on failure
-int32_t DosFileSize(FileHandle file);              // -1 when the handle is not open
+int32_t DosFileSize(FileHandle file);               // -1 when the handle is not open
 bool DosAtEnd(FileHandle file);  // end-of-file test; true for a handle that is not open
 void DosClose(FileHandle file);  // AH=3Eh; closing kNoFile does nothing
 // Whether two paths lead to one existing file, whatever alias, spelling or link leads there.
 bool DosSameFile(std::string_view a, std::string_view b);
 
 // ---- Directory search (AH=4Eh / 4Fh) -----------------------------------------------------------
-constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04, kAttrVolume = 0x08,
-                  kAttrDirectory = 0x10, kAttrArchive = 0x20;
+constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
+                  kAttrVolume = 0x08, kAttrDirectory = 0x10, kAttrArchive = 0x20;
 constexpr int kDosNoMoreFiles = 18;
 
 struct FindData {
   std::string name;       // 8.3, upper case, as DOS reports it ("README.TXT", "..", "LONGNA~1.TXT")
   uint8_t attribute = 0;  // DOS attribute byte
   uint32_t size = 0;
-  uint32_t search = 0;  // the search's own handle; do not touch
+  uint32_t search = 0;    // the search's own handle; do not touch
 };
 // Returns 0 and fills found, or a DOS error code (2, 3 or 18) when nothing (more) matches.
 // attributeMask follows DOS: files with hidden/system/directory bits are returned only when the
@@ -115,9 +115,8 @@ std::string DosGetEnv(std::string_view name);  // "" when unset
 // waits until it ends. Returns its exit code, or -1 when it cannot be started.
 int DosExec(std::string_view program, std::string_view commandLine);
 
-// ---- Conventional memory (AH=48h / 49h)
-// ---------------------------------------------------------- Blocks of the 640 KB arena have real
-// physical addresses: segment x 16. data is the host view.
+// ---- Conventional memory (AH=48h / 49h) ----------------------------------------------------------
+// Blocks of the 640 KB arena have real physical addresses: segment x 16. data is the host view.
 struct DosBlock {
   uint16_t segment = 0;     // 0: no block
   uint8_t* data = nullptr;  // host pointer to physical address segment x 16
@@ -141,7 +140,7 @@ void ConsoleWriteLine(std::string_view text);
 void ConsoleClear();
 
 // ---- Random numbers ---------------------------------------------------------------------------
-void RandomizeFromClock();    // seed from the time of day (or the machine's --seed)
-uint32_t Random(uint32_t n);  // uniform integer 0 .. n-1; 0 when n is 0
+void RandomizeFromClock();     // seed from the time of day (or the machine's --seed)
+uint32_t Random(uint32_t n);   // uniform integer 0 .. n-1; 0 when n is 0
 
 }  // namespace pc
