@@ -39,9 +39,8 @@ bool SeekAppendPosition(pc::FileHandle file) {
 
 // The chosen letter open for appending, or kNoFile when it must not or cannot be written.
 pc::FileHandle OpenForAppending(const std::string& path) {
-  if (IsProgramFile(path)) return pc::kNoFile;
   pc::FileHandle file = pc::DosOpen(path, pc::OpenMode::kReadWrite);
-  if (file != pc::kNoFile && !SeekAppendPosition(file)) {
+  if (file != pc::kNoFile && (IsProgramFile(file) || !SeekAppendPosition(file))) {
     pc::DosClose(file);
     file = pc::kNoFile;
   }

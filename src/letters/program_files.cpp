@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "platform/pc.h"
-
 namespace {
 // The names under which the shell opens them, relative to the drive's root.
 constexpr std::string_view kDataFile = "Datafile.qbx";
@@ -16,7 +14,7 @@ void SetPlayingSong(std::string_view path) {
   PlayingSong = path;
 }
 
-bool IsProgramFile(std::string_view path) {
-  return pc::DosSameFile(path, kDataFile) || pc::DosSameFile(path, kDefaultSong) ||
-         (!PlayingSong.empty() && pc::DosSameFile(path, PlayingSong));
+bool IsProgramFile(pc::FileHandle file) {
+  return pc::DosSameFile(file, kDataFile) || pc::DosSameFile(file, kDefaultSong) ||
+         (!PlayingSong.empty() && pc::DosSameFile(file, PlayingSong));
 }

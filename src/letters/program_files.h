@@ -4,9 +4,12 @@
 
 #include <string_view>
 
+#include "platform/pc.h"
+
 // Told by the music chooser after each change: the path of the song now playing, or "" when
 // none plays.
 void SetPlayingSong(std::string_view path);
 
-// Whether path leads to one of the program's own files, under whatever name, alias or link.
-bool IsProgramFile(std::string_view path);
+// Whether the open file is one of the program's own files, opened under whatever name, alias
+// or link.
+bool IsProgramFile(pc::FileHandle file);

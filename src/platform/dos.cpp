@@ -169,13 +169,15 @@ pc::FileHandle Dos::Open(std::string_view path, pc::OpenMode mode) {
   return AddHandle(fd);
 }
 
-bool Dos::SameFile(std::string_view a, std::string_view b) const {
-  const fs::path first = Resolve(a);
-  const fs::path second = Resolve(b);
-  struct stat one {
-  }, two{};
-  return !first.empty() && !second.empty() && ::stat(first.c_str(), &one) == 0 &&
-         ::stat(second.c_str(), &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+bool Dos::SameFile(pc::FileHandle file, std::string_view path) const {
+  auto it = files_.find(file);
+  if (it == files_.end()) return false;
+  const fs::path host = Resolve(path);
+  struct stat opened {};
+  struct stat named {};
+  return !host.empty() && ::fstat(it->second->fd, &opened) == 0 &&
+         ::stat(host.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
 }
 
 int32_t Dos::Read(pc::FileHandle file, void* buffer, uint32_t count) {

@@ -38,7 +38,7 @@ class Dos {
   int32_t FileSize(pc::FileHandle file);
   bool AtEnd(pc::FileHandle file);
   void Close(pc::FileHandle file);
-  bool SameFile(std::string_view a, std::string_view b) const;
+  bool SameFile(pc::FileHandle file, std::string_view path) const;
 
   int FindFirst(std::string_view pattern, uint8_t attributeMask, pc::FindData& found);
   int FindNext(pc::FindData& found);

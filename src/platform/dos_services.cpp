@@ -37,8 +37,8 @@ bool DosAtEnd(FileHandle file) {
 void DosClose(FileHandle file) {
   TheDos().Close(file);
 }
-bool DosSameFile(std::string_view a, std::string_view b) {
-  return TheDos().SameFile(a, b);
+bool DosSameFile(FileHandle file, std::string_view path) {
+  return TheDos().SameFile(file, path);
 }
 
 int DosFindFirst(std::string_view pattern, uint8_t attributeMask, FindData& found) {

@@ -88,8 +88,8 @@ bool DosSeek(FileHandle file, uint32_t position);  // AH=42h from the start; fal
 int32_t DosFileSize(FileHandle file);               // -1 when the handle is not open
 bool DosAtEnd(FileHandle file);  // end-of-file test; true for a handle that is not open
 void DosClose(FileHandle file);  // AH=3Eh; closing kNoFile does nothing
-// Whether two paths lead to one existing file, whatever alias, spelling or link leads there.
-bool DosSameFile(std::string_view a, std::string_view b);
+// Whether the open file is the one path leads to, whatever alias, spelling or link leads there.
+bool DosSameFile(FileHandle file, std::string_view path);
 
 // ---- Directory search (AH=4Eh / 4Fh) -----------------------------------------------------------
 constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,

@@ -224,16 +224,24 @@ TEST_F(DosTest, SameFileSeesThroughSpellingsAliasesAndLinks) {
   Put(root_ / "Datafile.qbx", "data");
   Put(root_ / "a long letter.ltr", "long");
   fs::create_symlink(root_ / "Datafile.qbx", root_ / "Letters" / "fonts.ltr");
+  // An open file, then paths that do or do not lead to it.
   const std::vector<std::tuple<const char*, const char*, bool>> cases{
       {"Datafile.qbx", "C:\\DATAFILE.QBX", true},
-      {"Datafile.qbx", "C:\\LETTERS\\..\\datafile.qbx", true},
+      {"C:\\LETTERS\\..\\datafile.qbx", "Datafile.qbx", true},
+      {"LETTERS\\FONTS.LTR", "Datafile.qbx", true},
       {"Datafile.qbx", "LETTERS\\FONTS.LTR", true},
-      {"a long letter.ltr", "ALONGL~1.LTR", false},  // a host name is no DOS name
       {"ALONGL~1.LTR", "c:\\alongl~1.ltr", true},
+      {"ALONGL~1.LTR", "a long letter.ltr", false},  // a host name is no DOS name
       {"Datafile.qbx", "README.TXT", false},
-      {"MISSING.TXT", "MISSING.TXT", false},
-      {"..\\README.TXT", "README.TXT", false}};
-  for (const auto& [a, b, same] : cases) EXPECT_EQ(dos().SameFile(a, b), same) << a << " " << b;
+      {"Datafile.qbx", "MISSING.TXT", false},
+      {"README.TXT", "..\\README.TXT", false}};
+  for (const auto& [opened, path, same] : cases) {
+    const pc::FileHandle file = dos().Open(opened, pc::OpenMode::kRead);
+    ASSERT_NE(file, pc::kNoFile) << opened;
+    EXPECT_EQ(dos().SameFile(file, path), same) << opened << " " << path;
+    dos().Close(file);
+  }
+  EXPECT_FALSE(dos().SameFile(pc::kNoFile, "Datafile.qbx"));
 }
 
 TEST_F(DosTest, HostNamesAreShownInCodePage437AndNewNamesReachTheHostAsUtf8) {
