@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/output_limiter.h"
 #include "platform/polyphase_filter.h"
 
 namespace platform {
@@ -39,8 +40,13 @@ constexpr uint64_t kCompactFrames = 8192;
 }  // namespace
 
 struct AudioMixer::Shared {
+  explicit Shared(uint32_t rate) : limiter(rate) {}
   mutable std::mutex mutex;
   std::atomic<bool> listening{true};
+  double volumeDb = 0.0;
+  float volume = 1.0F;
+  float width = 1.0F;
+  OutputLimiter limiter;
   // By squeeze (1 for every upsampled input).
   std::map<double, std::shared_ptr<const PolyphaseFilter>> filters;
   std::vector<float> mixLeft;
@@ -55,8 +61,12 @@ struct AudioMixer::Channel : AudioInput {
     std::shared_ptr<const PolyphaseFilter> filter;
   };
 
-  Channel(AudioMixer& owner, std::string channelName)
-      : mixer(owner), name(std::move(channelName)), left(kHistory, 0.0F), right(kHistory, 0.0F) {}
+  Channel(AudioMixer& owner, std::string channelName, float inputGain)
+      : mixer(owner),
+        name(std::move(channelName)),
+        gain(inputGain),
+        left(kHistory, 0.0F),
+        right(kHistory, 0.0F) {}
 
   void Push(const int16_t* stereoFrames, size_t frames, double rateHz) override;
   bool heard() const override { return mixer.shared_->listening.load(std::memory_order_relaxed); }
@@ -164,6 +174,7 @@ struct AudioMixer::Channel : AudioInput {
 
   AudioMixer& mixer;
   std::string name;
+  float gain;
   std::vector<float> left;  // one float per frame and side; kHistory silent frames first
   std::vector<float> right;
   std::vector<Segment> segments;
@@ -198,8 +209,8 @@ void AudioMixer::Channel::Push(const int16_t* stereoFrames, size_t frames, doubl
   float* l = left.data() + at;
   float* r = right.data() + at;
   for (size_t i = 0; i < frames; ++i) {
-    l[i] = static_cast<float>(stereoFrames[2 * i]);
-    r[i] = static_cast<float>(stereoFrames[2 * i + 1]);
+    l[i] = static_cast<float>(stereoFrames[2 * i]) * gain;
+    r[i] = static_cast<float>(stereoFrames[2 * i + 1]) * gain;
   }
   size_t last = frames;
   while (last > 0 && stereoFrames[2 * last - 2] == 0 && stereoFrames[2 * last - 1] == 0) --last;
@@ -209,13 +220,38 @@ void AudioMixer::Channel::Push(const int16_t* stereoFrames, size_t frames, doubl
 
 AudioMixer::AudioMixer(uint32_t outputRateHz)
     : outputRate_(std::clamp<uint32_t>(outputRateHz, 1000, 1'000'000)),
-      shared_(std::make_unique<Shared>()) {}
+      shared_(std::make_unique<Shared>(outputRate_)) {}
 AudioMixer::~AudioMixer() = default;
 
-AudioInput* AudioMixer::AddInput(std::string name) {
+namespace {
+float GainOfDb(double db) {
+  if (!(db == db)) db = 0.0;  // NaN
+  db = std::clamp(db, kMinVolumeDb, kMaxVolumeDb);
+  return db == 0.0 ? 1.0F : static_cast<float>(std::pow(10.0, db / 20.0));
+}
+}  // namespace
+
+AudioInput* AudioMixer::AddInput(std::string name, double gainDb) {
   std::lock_guard<std::mutex> lock(shared_->mutex);
-  channels_.push_back(std::make_unique<Channel>(*this, std::move(name)));
+  channels_.push_back(std::make_unique<Channel>(*this, std::move(name), GainOfDb(gainDb)));
   return channels_.back().get();
+}
+
+void AudioMixer::SetMasterVolume(double db) {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  if (!(db == db)) db = 0.0;
+  shared_->volumeDb = std::clamp(db, kMinVolumeDb, kMaxVolumeDb);
+  shared_->volume = GainOfDb(shared_->volumeDb);
+}
+
+double AudioMixer::masterVolume() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->volumeDb;
+}
+
+void AudioMixer::SetStereoWidth(double share) {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->width = share >= 1.0 ? 1.0F : share > 0.0 ? static_cast<float>(share) : 0.0F;
 }
 
 void AudioMixer::SetListening(bool listening) {
@@ -243,6 +279,22 @@ size_t AudioMixer::Pull(int16_t* stereoFrames, size_t frames) {
   mixLeft.assign(count, 0.0F);
   mixRight.assign(count, 0.0F);
   for (auto& c : channels_) c->Render(count, mixLeft.data(), mixRight.data());
+  // Width, volume and limiter; each leaves the mix untouched at its neutral setting.
+  if (const float width = shared_->width; width != 1.0F) {
+    for (size_t i = 0; i < count; ++i) {
+      const float mid = 0.5F * (mixLeft[i] + mixRight[i]);
+      const float side = 0.5F * (mixLeft[i] - mixRight[i]) * width;
+      mixLeft[i] = mid + side;
+      mixRight[i] = mid - side;
+    }
+  }
+  if (const float volume = shared_->volume; volume != 1.0F) {
+    for (size_t i = 0; i < count; ++i) {
+      mixLeft[i] *= volume;
+      mixRight[i] *= volume;
+    }
+  }
+  shared_->limiter.Process(mixLeft.data(), mixRight.data(), count);
   // Rounded half away from zero, saturated.
   for (size_t i = 0; i < count; ++i) {
     const float l = std::clamp(mixLeft[i], -32768.0F, 32767.0F);

@@ -22,6 +22,9 @@ class AudioInput {
   virtual bool heard() const { return true; }
 };
 
+constexpr double kMinVolumeDb = -60.0;
+constexpr double kMaxVolumeDb = 24.0;
+
 class AudioMixer {
  public:
   explicit AudioMixer(uint32_t outputRateHz);
@@ -30,8 +33,15 @@ class AudioMixer {
   AudioMixer& operator=(const AudioMixer&) = delete;
 
   uint32_t outputRate() const { return outputRate_; }
-  // The mixer owns the input; the pointer stays valid for the mixer's life.
-  AudioInput* AddInput(std::string name);
+  // The mixer owns the input; the pointer stays valid for the mixer's life. gainDb is applied
+  // where the input's frames enter the mix.
+  AudioInput* AddInput(std::string name, double gainDb = 0.0);
+  // The mix's master volume in dB (bounded to kMinVolumeDb .. kMaxVolumeDb), applied before the
+  // output limiter; may be changed while the machine runs (the window's keys).
+  void SetMasterVolume(double db);
+  double masterVolume() const;
+  // 0 plays both sides as their mean (mono), 1 as the cards give them; bounded to 0 .. 1.
+  void SetStereoWidth(double share);
   // With false, nobody takes the output (a headless run without an audio file, a raw render):
   // pushes are dropped at once and nothing is resampled. Set it before the machine runs.
   void SetListening(bool listening);

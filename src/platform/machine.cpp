@@ -49,6 +49,8 @@ Machine::Machine(MachineConfig config) : state_(std::make_unique<State>(std::mov
   State& s = *state_;
   s.backend = std::make_unique<Backend>();
   s.audio = std::make_unique<AudioMixer>(s.config.audioRateHz);
+  s.audio->SetMasterVolume(s.config.volumeDb);
+  s.audio->SetStereoWidth(s.config.stereoWidth / 100.0);
   s.pic = AddDevice(std::make_unique<Pic>());
   MapPorts(0x20, 0x21, s.pic);
   MapPorts(0xA0, 0xA1, s.pic);

@@ -1,5 +1,8 @@
 // The text phase: the Windows dialogue, the sound question and the device set-up.
+#include <string>
+
 #include "effects/star_field.h"
+#include "gusplayer/gus_card.h"
 #include "gusplayer/gus_player.h"
 #include "platform/pc.h"
 #include "sbplayer/sb_player.h"
@@ -33,7 +36,9 @@ void SetUpSoundBlaster() {
   SoundDevice = 1;
   SbSetExitCleanup(1);
   if (!SbDetect()) {
-    // Without a card every later player call would address nothing: go on without sound.
+    // Without a card every later player call would address nothing: go on without sound, and
+    // say so, since the user asked for music.
+    pc::ConsoleWriteLine("No Sound Blaster found at 200h-280h: no music this time.");
     SoundDevice = 0;
     return;
   }
@@ -47,6 +52,14 @@ void SetUpUltraSound() {
   SoundDevice = 2;
   GusResetCard();
   GusReadConfig();
+  if (!GusCardFound) {
+    // The card is not probed further; with nothing at its port the songs would go nowhere.
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string port;
+    for (int shift = 8; shift >= 0; shift -= 4) port += kDigits[(GusBasePort >> shift) & 0xF];
+    pc::ConsoleWriteLine("No UltraSound found at " + port + "h: no music this time.");
+    SoundDevice = 0;
+  }
 }
 
 void AskSoundDevice() {
