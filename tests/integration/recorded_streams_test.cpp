@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +106,10 @@ struct RecordedCase {
   const char* portLog;
   const char* stream;
 };
+
+void PrintTo(const RecordedCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RecordedStreams : public IntegrationRun, public ::testing::WithParamInterface<RecordedCase> {
  protected:
