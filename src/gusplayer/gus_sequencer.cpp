@@ -6,6 +6,7 @@
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_loader.h"
+#include "sbplayer/mod_format.h"
 
 // Amiga periods by finetune row (0-7 for +0 to +7, 8-15 for -8 to -1) and note, lowest note first.
 // clang-format off
@@ -298,12 +299,12 @@ void ReadRow() {
     GusChannel& ch = GusChannels[c];
     const uint8_t* cell = cells + 4 * c;
     ch.previousVolume = ch.volume;
-    const uint8_t s = static_cast<uint8_t>((cell[0] & 0xF0) + (cell[2] >> 4));
+    const uint8_t s = modfile::CellSample(cell);
     // Numbers past the song's own samples name nothing this song loaded.
     if (s != 0 && s <= GusSampleCount) TakeSample(ch, s);
-    const uint8_t command = cell[2] & 0x0F;
-    const uint8_t parameter = cell[3];
-    const uint16_t period = static_cast<uint16_t>((cell[0] & 0x0F) << 8 | cell[1]);
+    const uint8_t command = modfile::CellCommand(cell);
+    const uint8_t parameter = modfile::CellParameter(cell);
+    const uint16_t period = modfile::CellPeriod(cell);
     const bool noteDelay = command == 0xE && High(parameter) == 0xD;
     if (period != 0) {
       ch.targetPeriod = GusPeriodTable[ch.finetuneRow][GusNoteFor(period)];

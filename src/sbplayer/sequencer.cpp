@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sbplayer/mod_format.h"
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_sequencer.h"
 
@@ -48,13 +49,9 @@ const uint8_t* Cell(int channel) {
 }
 
 uint8_t CellSample(const uint8_t* cell) {
-  const int number = (cell[0] & 0xF0) + (cell[2] >> 4);
+  const int number = modfile::CellSample(cell);
   // Only 31 samples exist; a larger number in a damaged file names none.
   return number <= kMaxSamples ? static_cast<uint8_t>(number) : 0;
-}
-
-uint16_t CellPeriod(const uint8_t* cell) {
-  return static_cast<uint16_t>(((cell[0] & 0x0F) << 8) | cell[1]);
 }
 
 // A period below every table entry (no note yet, or one above the table) counts as the table's
@@ -155,8 +152,8 @@ void AdvanceRow() {
 void RowEffects(int c) {
   ChannelState& channel = Channels[c];
   const uint8_t* cell = Cell(c);
-  const uint8_t command = cell[2] & 0x0F;
-  const uint8_t x = cell[3];
+  const uint8_t command = modfile::CellCommand(cell);
+  const uint8_t x = modfile::CellParameter(cell);
   switch (command) {
     case 0x1: {
       channel.slideMode = 1;
@@ -205,7 +202,7 @@ void UpdateChannels() {
   for (int c = 1; c <= ChannelCount && c <= kMaxChannels; ++c) {
     ChannelState& channel = Channels[c];
     if (channel.rowSample != 0) {
-      channel.period = CellPeriod(Cell(c));
+      channel.period = modfile::CellPeriod(Cell(c));
       channel.step = StepForPeriod(channel.period);
     }
     if (channel.currentSample != 0) {
