@@ -10,6 +10,8 @@
 #include "gusplayer/gus_sequencer.h"
 #include "platform/pc.h"
 
+namespace gusplayer {
+
 uint16_t GusChannelCount = 4;
 uint8_t GusSampleCount = 31;
 modfile::Header31 GusHeader{};
@@ -192,3 +194,5 @@ uint16_t GusLoadFile(const char* fileName) {
   GusLoadError = read ? kGusLoaded : kGusNoMemory;
   return GusLoadError;
 }
+
+}  // namespace gusplayer

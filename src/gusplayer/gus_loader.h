@@ -6,6 +6,8 @@
 
 #include "sbplayer/mod_format.h"
 
+namespace gusplayer {
+
 constexpr int kGusMaxChannels = 8;
 constexpr int kGusSamples = 31;  // sample tables hold samples 1-31 at indices 1-31
 constexpr int kGusOrderEntries = modfile::kOrderEntries;
@@ -40,3 +42,5 @@ constexpr uint16_t kGusLoaded = 0, kGusCannotOpen = 1, kGusNoMemory = 3;
 uint16_t GusLoadFile(const char* fileName);
 // Gives back the pattern memory of the loaded song.
 void GusReleasePatterns();
+
+}  // namespace gusplayer

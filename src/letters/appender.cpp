@@ -7,6 +7,8 @@
 #include "platform/pc.h"
 #include "screen/screen.h"
 
+namespace letters {
+
 namespace {
 
 constexpr std::string_view kCannotWrite = "Cannot write to that file! Pls press space.";
@@ -30,12 +32,14 @@ void AppendLetter() {
     file = pc::kNoFile;
   }
 
-  ShowLetterScreen(StarHue::kMagenta, true, 35, "+ Append +");
+  ShowLetterScreen(effects::StarHue::kMagenta, true, 35, "+ Append +");
   if (file == pc::kNoFile) {
-    DrawText(20, 20, kCannotWrite, 209);
+    screen::DrawText(20, 20, kCannotWrite, 209);
     WaitForSpace();
     return;
   }
   RecordLetter(file);
   pc::DosClose(file);
 }
+
+}  // namespace letters

@@ -8,6 +8,8 @@
 #include "screen/regions.h"
 #include "screen/screen.h"
 
+namespace letters {
+
 namespace {
 
 constexpr uint8_t kPromptColour = 209;
@@ -21,21 +23,21 @@ constexpr std::string_view kCannotCreate = "Cannot create that file!";
 
 void EraseMessage() {
   for (size_t k = 0; k < kCannotCreate.size(); ++k)
-    DrawGlyph(static_cast<uint8_t>(kMessageColumn + k), kMessageRow, ' ', 0);
+    screen::DrawGlyph(static_cast<uint8_t>(kMessageColumn + k), kMessageRow, ' ', 0);
 }
 
 // Asks for a name until a letter file of that name could be created; returns its handle. The
 // typed name stays for correction after a failed create.
 pc::FileHandle PromptAndCreate() {
-  ClearBelowHeader();
-  DrawText(20, 20, kPrompt, kPromptColour);
+  screen::ClearBelowHeader();
+  screen::DrawText(20, 20, kPrompt, kPromptColour);
   std::string name(kNameLength, ' ');
   int p = 1;
   bool messageShown = false;
   for (;;) {
     uint8_t scan = 0;
     uint8_t character = 0;
-    NextFrameKey(scan, character);
+    effects::NextFrameKey(scan, character);
     if (messageShown && (scan != 0 || character != 0)) {
       EraseMessage();
       messageShown = false;
@@ -44,11 +46,12 @@ pc::FileHandle PromptAndCreate() {
       if (p > 1) {
         --p;
         name[p - 1] = ' ';
-        DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, ' ', kPromptColour);
+        screen::DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, ' ', kPromptColour);
       }
     } else if (character >= 33 && character <= 126 && p <= kNameLength) {
       name[p - 1] = static_cast<char>(character);
-      DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, character, kPromptColour);
+      screen::DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, character,
+                        kPromptColour);
       ++p;
     }
     if (character == 13) {
@@ -57,7 +60,7 @@ pc::FileHandle PromptAndCreate() {
         const pc::FileHandle file = pc::DosCreate(fileName);
         if (file != pc::kNoFile) return file;
       }
-      DrawText(kMessageColumn, kMessageRow, kCannotCreate, kPromptColour);
+      screen::DrawText(kMessageColumn, kMessageRow, kCannotCreate, kPromptColour);
       messageShown = true;
     }
   }
@@ -67,7 +70,9 @@ pc::FileHandle PromptAndCreate() {
 
 void ComposeLetter() {
   const pc::FileHandle file = PromptAndCreate();
-  ShowLetterScreen(StarHue::kMagenta, false, 36, "+ Write +");
+  ShowLetterScreen(effects::StarHue::kMagenta, false, 36, "+ Write +");
   RecordLetter(file);
   pc::DosClose(file);
 }
+
+}  // namespace letters

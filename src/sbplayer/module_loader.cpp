@@ -9,6 +9,8 @@
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
 
+namespace sbplayer {
+
 std::array<SampleInfo, kMaxSamples + 1> SampleTable{};
 std::array<uint8_t*, kMaxPatterns> PatternStore{};
 uint8_t PatternCount = 0;
@@ -189,3 +191,5 @@ void SbFreeModule() {
   }
   ModuleReleased = true;
 }
+
+}  // namespace sbplayer

@@ -7,6 +7,8 @@
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_sequencer.h"
 
+namespace sbplayer {
+
 std::array<ChannelState, kMaxChannels + 1> Channels{};
 uint16_t SongPosition = 0;
 uint16_t Row = 0;
@@ -155,35 +157,35 @@ void RowEffects(int c) {
   const uint8_t command = modfile::CellCommand(cell);
   const uint8_t x = modfile::CellParameter(cell);
   switch (command) {
-    case 0x1: {
+    case modfile::kPortamentoUp: {
       channel.slideMode = 1;
       const int n = NoteOfPeriod(channel.period);
       channel.slideUp = SlideAmount(n, n + x);
       break;
     }
-    case 0x2: {
+    case modfile::kPortamentoDown: {
       channel.slideMode = 2;
       const int n = NoteOfPeriod(channel.period);
       channel.slideDown = SlideAmount(n, n - x);
       break;
     }
-    case 0x9:
+    case modfile::kSampleOffset:
       channel.position = uint32_t{x} << 24;
       break;
-    case 0xB:
+    case modfile::kPositionJump:
       SongPosition = x;
       BreakPending = true;
       break;
-    case 0xC:
+    case modfile::kSetVolume:
       channel.volume = x;
       break;
-    case 0xD:
+    case modfile::kPatternBreak:
       BreakPending = true;
       break;
-    case 0xE:
-      if ((x >> 4) == 0xC) channel.volume = 0;
+    case modfile::kExtended:
+      if ((x >> 4) == modfile::kNoteCut) channel.volume = 0;
       break;
-    case 0xF:
+    case modfile::kSetSpeed:
       if (x <= 15) {
         Speed = x;
       } else {
@@ -214,3 +216,5 @@ void UpdateChannels() {
     if (channel.slideMode == 2) channel.step += static_cast<uint32_t>(channel.slideDown);
   }
 }
+
+}  // namespace sbplayer

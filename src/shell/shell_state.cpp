@@ -1,6 +1,8 @@
 // The shell's globals.
 #include "shell/shell_state.h"
 
+namespace shell {
+
 uint8_t SoundDevice = 0;
 uint8_t* PictureBuffer = nullptr;
 DirectoryEntry* DirectoryList = nullptr;
@@ -8,3 +10,5 @@ uint8_t MenuSelection = 0;
 bool QuitRequested = false;
 uint8_t KeyScan = 0;
 uint8_t KeyChar = 0;
+
+}  // namespace shell

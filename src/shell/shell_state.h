@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 // 0 no sound, 1 Sound Blaster, 2 UltraSound.
 extern uint8_t SoundDevice;
 
@@ -27,3 +29,5 @@ extern uint8_t MenuSelection;
 extern bool QuitRequested;
 extern uint8_t KeyScan;
 extern uint8_t KeyChar;
+
+}  // namespace shell

@@ -10,6 +10,8 @@
 #include "gusplayer/gus_player.h"
 #include "gusplayer/gus_player_state.h"
 
+using namespace gusplayer;
+
 namespace gustest {
 namespace {
 

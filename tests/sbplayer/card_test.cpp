@@ -17,6 +17,8 @@
 #include "sbplayer/sb_sequencer.h"
 #include "sbplayer/sb_transfer.h"
 
+using namespace sbplayer;
+
 namespace {
 
 using platform::SbModel;

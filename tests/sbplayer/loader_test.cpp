@@ -6,6 +6,8 @@
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
 
+using namespace sbplayer;
+
 namespace {
 
 using sbtest::Cell;

@@ -18,6 +18,8 @@
 #include "sbplayer/sb_sequencer.h"
 #include "sbplayer/sb_transfer.h"
 
+using namespace sbplayer;
+
 namespace {
 
 using platform::SbModel;

@@ -12,6 +12,9 @@
 #include "sbplayer/sb_player.h"
 #include "shell/shell_program.h"
 
+using namespace sbplayer;
+using namespace shell;
+
 namespace {
 
 // A steady tone on channel 1 of every row, so every block is audible.
