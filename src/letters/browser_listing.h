@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_state.h"
+#include "shell/shared_resources.h"
 
 namespace letters {
 

@@ -9,7 +9,7 @@
 #include "platform/pc.h"
 #include "screen/dac.h"
 #include "screen/screen.h"
-#include "shell/shell_state.h"
+#include "shell/shared_resources.h"
 
 namespace shell {
 

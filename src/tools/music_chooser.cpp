@@ -5,7 +5,7 @@
 #include "gusplayer/gus_player.h"
 #include "letters/file_browser.h"
 #include "sbplayer/sb_player.h"
-#include "shell/shell_state.h"
+#include "shell/shared_resources.h"
 #include "tools/tools.h"
 
 namespace tools {
