@@ -11,8 +11,8 @@ namespace {
 modfile::SampleEntry EntryOf(const Sample& sample) {
   modfile::SampleEntry entry;
   entry.name = sample.name;
-  entry.lengthWords = static_cast<uint16_t>(sample.data.size() / 2);
   entry.volume = sample.volume;
+  entry.lengthWords = static_cast<uint16_t>(sample.data.size() / 2);
   if (sample.loop_length > 0) {
     entry.loopStartWords = static_cast<uint16_t>(sample.loop_start / 2);
     entry.loopLengthWords = static_cast<uint16_t>(sample.loop_length / 2);

@@ -12,13 +12,13 @@
 namespace modfile {
 
 struct SampleEntry {
-  std::string name;  // up to 22 characters
   uint16_t lengthWords = 0;
   uint8_t finetune = 0;
-  uint8_t volume = 0;
+  uint8_t volume = 64;
   uint16_t loopStartWords = 0;
   uint16_t loopLengthWords = 0;
   std::vector<uint8_t> data;  // written as it is, whatever the length word says
+  std::string name;           // up to 22 characters
 };
 
 struct ModuleImage {

@@ -12,14 +12,9 @@
 
 namespace gustest {
 
-struct ModSample {
-  uint16_t words = 0;
-  uint8_t finetune = 0;
-  uint8_t volume = 64;
-  uint16_t loopStart = 0;     // as stored (words in 31-sample files)
-  uint16_t loopLength = 0;    // as stored
-  std::vector<uint8_t> data;  // empty: bytes counting up from the sample's number x 16
-};
+// A sample as its header stores it (loop fields in words in 31-sample files, as they are in
+// 15-sample ones); empty data: bytes counting up from the sample's number x 16.
+using ModSample = modfile::SampleEntry;
 
 struct ModSong {
   std::string tag = "M.K.";  // empty: the 15-sample layout
@@ -42,7 +37,7 @@ struct ModSong {
   std::vector<uint8_t> SampleBytes(int s) const {
     const ModSample& sample = samples[s - 1];
     if (!sample.data.empty()) return sample.data;
-    std::vector<uint8_t> bytes(2u * sample.words);
+    std::vector<uint8_t> bytes(2u * sample.lengthWords);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(s * 16 + i);
     return bytes;
   }
@@ -55,9 +50,8 @@ struct ModSong {
     image.restart = restart;
     image.order = order;
     for (int s = 1; s <= SampleSlots(); ++s) {
-      const ModSample& sample = samples[s - 1];
-      image.samples.push_back({"", sample.words, sample.finetune, sample.volume, sample.loopStart,
-                               sample.loopLength, SampleBytes(s)});
+      image.samples.push_back(samples[s - 1]);
+      image.samples.back().data = SampleBytes(s);
     }
     const int highest = *std::max_element(order.begin(), order.end());
     for (int p = 0; p <= highest; ++p)

@@ -18,12 +18,8 @@
 
 namespace sbtest {
 
-struct ModSample {
-  uint16_t lengthWords = 0;
-  uint8_t volume = 64;
-  uint16_t loopStartWords = 0;
-  uint16_t loopLengthWords = 0;
-};
+// A sample as its header stores it; BuildMod writes its bytes (the data given here is not used).
+using ModSample = modfile::SampleEntry;
 
 // Sample s holds byte i = s * 37 + i, so a test can tell which bytes landed where.
 inline uint8_t SampleByte(int s, uint32_t i) {
@@ -68,8 +64,8 @@ inline std::vector<uint8_t> BuildMod(const ModSpec& mod) {
     std::vector<uint8_t> data((uint32_t{m.lengthWords} * 2) & 0xFFFF);
     for (uint32_t i = 0; i < data.size(); ++i)
       data[i] = mod.fill >= 0 ? static_cast<uint8_t>(mod.fill) : SampleByte(int(s) + 1, i);
-    image.samples.push_back(
-        {"", m.lengthWords, 0, m.volume, m.loopStartWords, m.loopLengthWords, std::move(data)});
+    image.samples.push_back(m);
+    image.samples.back().data = std::move(data);
   }
   for (int p = 0; p < mod.patterns; ++p)
     image.patterns.push_back(p < static_cast<int>(mod.patternData.size())

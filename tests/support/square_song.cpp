@@ -12,7 +12,10 @@ std::vector<uint8_t> SquareSong(const std::vector<SquareNote>& notes) {
   song.songLength = 1;
   song.restart = 127;
   song.samples.resize(31);
-  for (auto& sample : song.samples) sample.loopLengthWords = 1;  // no loop
+  for (auto& sample : song.samples) {
+    sample.volume = 0;
+    sample.loopLengthWords = 1;  // no loop
+  }
   std::vector<uint8_t> pattern(modfile::PatternBytes(4), 0);
   for (size_t n = 0; n < notes.size(); ++n) {
     const SquareNote& note = notes[n];
