@@ -4,6 +4,7 @@
 
 #include "gusplayer/gus_player.h"
 #include "letters/file_browser.h"
+#include "letters/program_files.h"
 #include "sbplayer/sb_player.h"
 #include "shell/shared_resources.h"
 #include "tools/tools.h"
@@ -50,6 +51,8 @@ void ChooseMusic() {
   if (path == letters::kEscapePressed) return;
   if (shell::SoundDevice == 2) ReplaceUltraSoundSong(path);
   if (shell::SoundDevice == 1) ReplaceSoundBlasterSong(path);
+  // The appender must not write into the song the players were given.
+  if (shell::SoundDevice != 0) letters::SetPlayingSong(path);
 }
 
 }  // namespace tools
