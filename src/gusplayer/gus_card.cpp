@@ -7,6 +7,8 @@
 #include "gusplayer/gus_player_state.h"
 #include "platform/pc.h"
 
+namespace gusplayer {
+
 uint16_t GusBasePort = 0x220;
 uint16_t GusMixerValue = 1;
 bool GusCardFound = false;
@@ -148,3 +150,5 @@ void GusResetCard() {
   }
   GusSetMixer(GusMixerValue);
 }
+
+}  // namespace gusplayer
