@@ -1,6 +1,7 @@
 #include "platform/gf1.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -406,26 +407,63 @@ void Gf1::RenderSamples(size_t samples) {
 
 // ---- Sound ----------------------------------------------------------------------------------
 
+namespace {
+// The mix as interleaved samples, rounded to the nearest, ties to even, as lrint rounds: adding
+// 1.5 * 2^23 leaves the integer in the low bits of the float (exact for the clamped range).
+// Four frames at a time in vectors of the compiler's extension (it does not vectorise the clamp
+// of a plain loop itself), the rest one by one; both give the same samples.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+using Ints8 = int32_t __attribute__((vector_size(32)));
+using Shorts8 = int16_t __attribute__((vector_size(16)));
+constexpr float kRound = 12582912.0F;
+
+float Held(float v) { return std::clamp(v, -32768.0F, 32767.0F); }
+
+Floats4 Held(Floats4 v) {
+  const Floats4 low = Floats4{} - 32768.0F;
+  const Floats4 high = Floats4{} + 32767.0F;
+  v = v < low ? low : v;  // std::clamp's two tests, in its order
+  return high < v ? high : v;
+}
+
+void ToSamples(const float* left, const float* right, int16_t* out, size_t samples) {
+  size_t i = 0;
+  for (; i + 4 <= samples; i += 4) {
+    Floats4 l, r;
+    std::memcpy(&l, left + i, sizeof l);
+    std::memcpy(&r, right + i, sizeof r);
+    const Ints4 li = __builtin_convertvector((Held(l) + kRound) - kRound, Ints4);
+    const Ints4 ri = __builtin_convertvector((Held(r) + kRound) - kRound, Ints4);
+    const Ints8 frames = __builtin_shufflevector(li, ri, 0, 4, 1, 5, 2, 6, 3, 7);
+    const Shorts8 packed = __builtin_convertvector(frames, Shorts8);
+    std::memcpy(out + 2 * i, &packed, sizeof packed);
+  }
+  for (; i < samples; ++i) {
+    out[2 * i] = static_cast<int16_t>(static_cast<int32_t>((Held(left[i]) + kRound) - kRound));
+    out[2 * i + 1] =
+        static_cast<int16_t>(static_cast<int32_t>((Held(right[i]) + kRound) - kRound));
+  }
+}
+}  // namespace
+
 void Gf1::RenderBlock(int16_t* out, size_t samples) {
   std::fill_n(mixLeft_.begin(), samples, 0.0F);
   std::fill_n(mixRight_.begin(), samples, 0.0F);
   if ((reset_ & kRun) != 0) {
-    for (int i = 0; i < activeVoices_; ++i)
-      RenderVoice(voices_[i], mixLeft_.data(), mixRight_.data(), samples, true);
+    for (int i = 0; i < activeVoices_; ++i) {
+      Gf1Voice& v = voices_[i];
+      // A voice whose playing and ramp both stand still neither sounds nor changes.
+      if ((v.control & (kStopped | kStop)) != 0 && (v.rampControl & (kStopped | kStop)) != 0)
+        continue;
+      RenderVoice(v, mixLeft_.data(), mixRight_.data(), samples, true);
+    }
   }
   if (!audible()) {
     std::fill_n(out, 2 * samples, int16_t{0});
     return;
   }
-  // Rounded to the nearest, ties to even, as lrint rounds: adding 1.5 * 2^23 leaves the integer
-  // in the low bits of the float (exact for the clamped range), and the loop vectorises.
-  constexpr float kRound = 12582912.0F;
-  for (size_t i = 0; i < samples; ++i) {
-    const float l = std::clamp(mixLeft_[i], -32768.0F, 32767.0F) + kRound;
-    const float r = std::clamp(mixRight_[i], -32768.0F, 32767.0F) + kRound;
-    out[2 * i] = static_cast<int16_t>(static_cast<int32_t>(l - kRound));
-    out[2 * i + 1] = static_cast<int16_t>(static_cast<int32_t>(r - kRound));
-  }
+  ToSamples(mixLeft_.data(), mixRight_.data(), out, samples);
 }
 
 void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bool mixIn) {
