@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 void AcCoupledInput::Push(const int16_t* stereoFrames, size_t frames, double rateHz) {
@@ -19,6 +23,8 @@ void AcCoupledInput::Push(const int16_t* stereoFrames, size_t frames, double rat
   // recursion, each computed as a scalar would.
   using Doubles2 = double __attribute__((vector_size(16)));
   using Ints2 = int32_t __attribute__((vector_size(8)));
+  using Longs2 = int64_t __attribute__((vector_size(16)));
+  constexpr Longs2 kSign = {INT64_MIN, INT64_MIN};
   const Doubles2 pole = Doubles2{} + pole_;
   const Doubles2 low = Doubles2{} - 32768.0;
   const Doubles2 high = Doubles2{} + 32767.0;
@@ -30,10 +36,18 @@ void AcCoupledInput::Push(const int16_t* stereoFrames, size_t frames, double rat
                         static_cast<double>(stereoFrames[2 * i + 1])};
     level = x - in + pole * level;
     in = x;
-    // Rounded half away from zero and saturated, as std::lround and a clamp would give it.
+    // Rounded half away from zero and saturated, as std::lround and a clamp would give it (the
+    // level is never NaN, so SSE2's max and min are the clamp's two tests).
+#if defined(__SSE2__)
+    const Doubles2 held = _mm_min_pd(_mm_max_pd(low, level), high);
+#else
     Doubles2 held = level < low ? low : level;
     held = high < held ? high : held;
-    const Ints2 sample = __builtin_convertvector(held + (held < Doubles2{} ? -half : half), Ints2);
+#endif
+    // Half with the level's sign: the same whole number after truncation, -0 included.
+    const Doubles2 away = reinterpret_cast<Doubles2>(
+        (reinterpret_cast<Longs2>(held) & kSign) | reinterpret_cast<Longs2>(half));
+    const Ints2 sample = __builtin_convertvector(held + away, Ints2);
     out[2 * i] = static_cast<int16_t>(sample[0]);
     out[2 * i + 1] = static_cast<int16_t>(sample[1]);
   }
