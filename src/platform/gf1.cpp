@@ -39,6 +39,9 @@ constexpr uint8_t kLineOutOff = 0x02;
 constexpr int kMinVoices = 14;
 constexpr int kMaxVoices = 32;
 constexpr size_t kBlock = 512;
+// A port access renders a few samples at a time: they go to the audio input in runs of at least
+// this many frames (under 3 ms), as the Sound Blaster's do.
+constexpr size_t kPushFrames = 128;
 // Positions carry 10 fraction bits inside; the registers show the top 9.
 constexpr int kFractionBits = 10;
 
@@ -366,6 +369,7 @@ void Gf1::SetActiveVoices(uint8_t value) {
   activeVoicesRegister_ = value;
   const int voices = std::clamp((value & 0x1F) + 1, kMinVoices, kMaxVoices);
   if (voices == activeVoices_) return;
+  FlushOutput();  // the frames made so far go out at the rate they were made at
   // The rate changes from here on: count the samples due from now at the new rate.
   anchorTick_ = renderedTick_;
   anchorSamples_ = 0;
@@ -386,23 +390,36 @@ void Gf1::AdvanceTo(Tick now) {
   if (due <= anchorSamples_) return;
   const uint64_t samples = due - anchorSamples_;
   anchorSamples_ = due;
-  RenderSamples(static_cast<size_t>(samples));
+  Render(static_cast<size_t>(samples));
 }
 
 void Gf1::RenderSamples(size_t samples) {
+  Render(samples);
+  FlushOutput();
+}
+
+void Gf1::Render(size_t samples) {
   while (samples > 0) {
-    const size_t n = std::min(samples, kBlock);
-    RenderBlock(frames_.data(), n);
-    AudioInput* output = outputSource_ ? outputSource_() : output_;
-    if (output != nullptr) output->Push(frames_.data(), n, outputRateHz());
+    const size_t n = std::min(samples, kBlock - pendingFrames_);
+    int16_t* out = frames_.data() + 2 * pendingFrames_;
+    RenderBlock(out, n);
     if (!streamPath_.empty() && !streamFile_ && audible()) {
       streamFile_ = std::make_unique<WavWriter>();
       if (!streamFile_->Open(streamPath_, static_cast<uint32_t>(outputRateHz()), 2, 16))
         streamPath_.clear();
     }
-    if (streamFile_ && streamFile_->isOpen()) streamFile_->Write(frames_.data(), n * 4);
+    if (streamFile_ && streamFile_->isOpen()) streamFile_->Write(out, n * 4);
+    pendingFrames_ += n;
+    if (pendingFrames_ >= kPushFrames) FlushOutput();
     samples -= n;
   }
+}
+
+void Gf1::FlushOutput() {
+  if (pendingFrames_ == 0) return;
+  AudioInput* output = outputSource_ ? outputSource_() : output_;
+  if (output != nullptr) output->Push(frames_.data(), pendingFrames_, outputRateHz());
+  pendingFrames_ = 0;
 }
 
 // ---- Sound ----------------------------------------------------------------------------------
@@ -512,12 +529,33 @@ void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bo
           pos += static_cast<int64_t>(n) * delta;
           k = last;
         }
-        for (; k < last; ++k) {
-          const auto address = static_cast<uint32_t>(pos >> kFractionBits);
+        // The interpolated sample as an integer with 10 fraction bits.
+        auto sampleAt = [&](int64_t at) {
+          const auto address = static_cast<uint32_t>(at >> kFractionBits);
           const int s0 = static_cast<int8_t>(dram[address & mask]);
           const int s1 = static_cast<int8_t>(dram[(address + 1) & mask]);
-          const auto frac = static_cast<int>(pos & ((1 << kFractionBits) - 1));
-          const float s = static_cast<float>((s0 << kFractionBits) + (s1 - s0) * frac);
+          const auto frac = static_cast<int>(at & ((1 << kFractionBits) - 1));
+          return (s0 << kFractionBits) + (s1 - s0) * frac;
+        };
+        // Four samples a turn: read one by one, scaled and added in vectors, with the same
+        // products and sums as one at a time.
+        const Floats4 gainLeft = Floats4{} + gl;
+        const Floats4 gainRight = Floats4{} + gr;
+        for (; k + 4 <= last; k += 4) {
+          const Ints4 whole = {sampleAt(pos), sampleAt(pos + delta), sampleAt(pos + 2 * delta),
+                               sampleAt(pos + 3 * delta)};
+          pos += 4 * delta;
+          const Floats4 s = __builtin_convertvector(whole, Floats4);
+          Floats4 l, r;
+          std::memcpy(&l, left + k, sizeof l);
+          std::memcpy(&r, right + k, sizeof r);
+          l += s * gainLeft;
+          r += s * gainRight;
+          std::memcpy(left + k, &l, sizeof l);
+          std::memcpy(right + k, &r, sizeof r);
+        }
+        for (; k < last; ++k) {
+          const auto s = static_cast<float>(sampleAt(pos));
           left[k] += s * gl;
           right[k] += s * gr;
           pos += delta;

@@ -6,7 +6,7 @@
 // from DRAM with linear interpolation, 12-bit logarithmic volume with ramps and 16 pan positions;
 // the chip's output rate is 617,400 Hz divided by the number of active voices (14 to 32).
 // The chip renders lazily: AdvanceTo (and, with a clock attached, every port access) renders the
-// samples due up to that time and pushes them to its audio input.
+// samples due up to that time and pushes them to its audio input in runs of a few milliseconds.
 #pragma once
 
 #include <array>
@@ -67,8 +67,12 @@ class Gf1 : public Device {
   void Write16(uint16_t port, uint16_t value) override;
   void AdvanceTo(Tick now) override;
 
-  // Renders exactly `samples` output samples (tests and benchmarks drive the chip this way).
+  // Renders exactly `samples` output samples and hands them on (tests and benchmarks drive the
+  // chip this way).
   void RenderSamples(size_t samples);
+  // Hands what the chip has made so far to the audio input (rendering by time keeps up to a
+  // few milliseconds of it back, to push in runs).
+  void FlushOutput();
 
   uint16_t basePort() const { return base_; }
   uint32_t ramBytes() const { return static_cast<uint32_t>(dram_.size()); }
@@ -86,6 +90,8 @@ class Gf1 : public Device {
   uint16_t ReadRegister();
   void WriteRegister(uint16_t value, bool lowByte, bool highByte);
   void CatchUp();
+  // Renders samples into frames_ behind what is pending there, pushing full runs.
+  void Render(size_t samples);
   void RenderBlock(int16_t* out, size_t samples);
   void RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bool mixIn);
   void StepRamp(Gf1Voice& v);
@@ -118,6 +124,7 @@ class Gf1 : public Device {
   std::vector<float> mixLeft_;
   std::vector<float> mixRight_;
   std::vector<int16_t> frames_;
+  size_t pendingFrames_ = 0;  // rendered frames in frames_ not yet pushed
 };
 
 // Puts a GF1 into the machine as its configuration asks (port, DRAM size, --gus-out file), with

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gusplayer/gus_player.h"
+#include "platform/gf1.h"
 #include "tools/render/render.h"
 #include "tools/render/render_machine.h"
 
@@ -45,6 +46,7 @@ int RenderWithUltraSound(const RenderOptions& options) {
   render.Play();
   gusplayer::GusStopPlaying();
   gusplayer::GusResetCard();
+  if (auto* chip = render.machine().FindDevice<platform::Gf1>()) chip->FlushOutput();
   render.PullAudio();
   return kRenderOk;
 }
