@@ -37,6 +37,12 @@ bool HeadlessBackend::OpenAudioOut(const std::string& path) {
   return wav_.Open(path, 44100, 2, 16);
 }
 
+void HeadlessBackend::Watch(HeadlessWatch watch) {
+  watch_ = std::move(watch);
+  // The file's start is known only once the script is done; nothing before it is written.
+  if (watch_.audioFromScriptEnd) audioFirstFrame_ = UINT64_MAX;
+}
+
 void HeadlessBackend::OnFrame(Machine& machine, uint64_t frame) {
   framesSeen_ = frame + 1;
   PumpAudio(machine, false);
@@ -50,7 +56,8 @@ void HeadlessBackend::OnFrame(Machine& machine, uint64_t frame) {
 }
 
 void HeadlessBackend::WatchFrame(Machine& machine, uint64_t frame) {
-  if (!scriptDone_ && next_ >= script_.size()) {
+  // A last wait is done only when its frames have passed.
+  if (!scriptDone_ && next_ >= script_.size() && frame >= resumeFrame_) {
     scriptDone_ = true;
     if (watch_.audioFromScriptEnd) audioFirstFrame_ = AudioDue(machine);
   }

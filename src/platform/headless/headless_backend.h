@@ -39,7 +39,7 @@ class HeadlessBackend : public Backend {
   // Opens the --audio-out file; false when it cannot.
   bool OpenAudioOut(const std::string& path);
   // A host tool's watcher (headless_run.h).
-  void Watch(HeadlessWatch watch) { watch_ = std::move(watch); }
+  void Watch(HeadlessWatch watch);
 
   void OnFrame(Machine& machine, uint64_t frame) override;
   void OnConsoleLine(const char* text, size_t length) override;
