@@ -1,16 +1,18 @@
-// Writing the animation's frames with giflib.
+// Choosing each frame's rectangle and colours, and compressing the frames with giflib.
 #include "host_tools/letter/gif_animation.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
 constexpr uint64_t kLongestDelay = 65535;  // hundredths: the field is 16 bits
 constexpr int kColours = 256;
 constexpr int kWordPixels = 8;
+constexpr size_t kMostThreads = 4;
 
 ColorMapObject* ColourMap(const std::array<uint32_t, 256>& colours) {
   GifColorType entries[kColours];
@@ -26,6 +28,64 @@ uint64_t Word(const uint8_t* p) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
   return word;
+}
+
+int ToFile(GifFileType* gif, const GifByteType* bytes, int count) {
+  return static_cast<int>(
+      std::fwrite(bytes, 1, static_cast<size_t>(count), static_cast<std::FILE*>(gif->UserData)));
+}
+
+int ToBytes(GifFileType* gif, const GifByteType* bytes, int count) {
+  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  out->insert(out->end(), bytes, bytes + count);
+  return count;
+}
+
+bool PutControl(GifFileType* gif, uint64_t delay, int transparent) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = static_cast<int>(delay);
+  control.TransparentColor = transparent;
+  GifByteType bytes[4];
+  EGifGCBToExtension(&control, bytes);
+  return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, bytes) == GIF_OK;
+}
+
+// The frame's control block and image as giflib encodes them; empty when it fails. An encoder of
+// its own is told the screen first (it needs the global table), and that head and the file's end
+// it writes on closing are left out.
+std::vector<uint8_t> Compress(const GifAnimation::Frame& frame,
+                              const std::array<uint32_t, 256>& global) {
+  std::vector<uint8_t> bytes;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&bytes, ToBytes, &error);
+  if (!gif) return {};
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* globalMap = ColourMap(global);
+  bool ok = EGifPutScreenDesc(gif, kPictureWidth * frame.scale, kPictureHeight * frame.scale, 8,
+                              0, globalMap) == GIF_OK;
+  GifFreeMapObject(globalMap);
+  bytes.clear();
+  ok = ok && PutControl(gif, frame.delay, frame.transparent);
+  ColorMapObject* localMap = frame.localColours ? ColourMap(frame.colours) : nullptr;
+  ok = ok && EGifPutImageDesc(gif, frame.left * frame.scale, frame.top * frame.scale,
+                              frame.width * frame.scale, frame.height * frame.scale, false,
+                              localMap) == GIF_OK;
+  GifFreeMapObject(localMap);
+  std::vector<GifPixelType> line(static_cast<size_t>(frame.width) * frame.scale);
+  for (int y = 0; y < frame.height && ok; ++y) {
+    const uint8_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+    for (int x = 0; x < frame.width; ++x)
+      std::fill_n(line.begin() + static_cast<ptrdiff_t>(x) * frame.scale, frame.scale, row[x]);
+    for (int k = 0; k < frame.scale && ok; ++k)
+      ok = EGifPutLine(gif, line.data(), static_cast<int>(line.size())) == GIF_OK;
+  }
+  const size_t imageEnd = bytes.size();
+  ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+  if (!ok) return {};
+  bytes.resize(imageEnd);
+  return bytes;
 }
 
 }  // namespace
@@ -61,14 +121,21 @@ std::vector<uint32_t> FindChanges(const Picture& from, const Picture& to, bool s
   return changes;
 }
 
+GifAnimation::GifAnimation()
+    : threads_(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads)) {}
+
 GifAnimation::~GifAnimation() {
+  for (auto& frame : inFlight_) frame.wait();
   if (gif_) EGifCloseFile(gif_, nullptr);
+  if (file_) std::fclose(file_);
 }
 
 bool GifAnimation::Open(const std::string& path, int scale) {
-  int error = 0;
-  gif_ = EGifOpenFileName(path.c_str(), false, &error);
   scale_ = scale;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) return false;
+  int error = 0;
+  gif_ = EGifOpen(file_, ToFile, &error);
   return gif_ != nullptr;
 }
 
@@ -87,88 +154,77 @@ bool GifAnimation::Add(const Picture& picture, uint64_t delay) {
 bool GifAnimation::Close() {
   if (!gif_) return false;
   if (pending_) Flush();
+  WriteReady(0);
   int error = 0;
-  const bool closed = EGifCloseFile(gif_, &error) == GIF_OK;
+  const bool closed = EGifCloseFile(gif_, &error) == GIF_OK;  // writes the file's end
   gif_ = nullptr;
-  return ok_ && closed;
+  const bool flushed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return ok_ && closed && flushed;
 }
 
 void GifAnimation::Flush() {
   pending_ = false;
   const uint64_t first = std::min(nextDelay_, kLongestDelay);
-  const bool written = started_ ? WriteChanges(next_, first) : WriteFirst(next_, first);
-  ok_ = written && ok_;
+  if (!started_) {
+    started_ = true;
+    global_ = next_.colours;
+    for (int i = kColours - 1; i >= 0; --i) globalIndex_[global_[i]] = static_cast<uint8_t>(i);
+    EGifSetGifVersion(gif_, true);
+    ColorMapObject* colours = ColourMap(global_);
+    ok_ = EGifPutScreenDesc(gif_, kPictureWidth * scale_, kPictureHeight * scale_, 8, 0,
+                            colours) == GIF_OK &&
+          ok_;
+    GifFreeMapObject(colours);
+    Queue(FirstFrame(next_, first));
+  } else {
+    Queue(ChangesFrame(next_, first));
+  }
+  // A longer time than one frame can hold: the picture stands on under transparent pixels.
   for (uint64_t rest = nextDelay_ - first; rest > 0;) {
-    const uint64_t part = std::min(rest, kLongestDelay);
-    ok_ = WritePause(part) && ok_;
-    rest -= part;
+    Frame pause;
+    pause.scale = scale_;
+    pause.delay = std::min(rest, kLongestDelay);
+    pause.transparent = 0;
+    pause.pixels.assign(1, 0);
+    rest -= pause.delay;
+    Queue(std::move(pause));
   }
   std::swap(shown_, next_);
 }
 
-bool GifAnimation::WriteControl(uint64_t delay, int transparent) {
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = static_cast<int>(delay);
-  control.TransparentColor = transparent;
-  GifByteType bytes[4];
-  EGifGCBToExtension(&control, bytes);
-  return EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, bytes) == GIF_OK;
+GifAnimation::Frame GifAnimation::FirstFrame(const Picture& picture, uint64_t delay) const {
+  Frame frame;
+  frame.width = kPictureWidth;
+  frame.height = kPictureHeight;
+  frame.scale = scale_;
+  frame.delay = delay;
+  frame.pixels = picture.pixels;
+  return frame;
 }
 
-bool GifAnimation::WriteDescriptor(const Box& box, const std::array<uint32_t, 256>* localColours) {
-  ColorMapObject* colours = localColours ? ColourMap(*localColours) : nullptr;
-  const bool written =
-      EGifPutImageDesc(gif_, box.left * scale_, box.top * scale_,
-                       (box.right - box.left + 1) * scale_, (box.bottom - box.top + 1) * scale_,
-                       false, colours) == GIF_OK;
-  GifFreeMapObject(colours);
-  return written;
-}
-
-bool GifAnimation::WritePause(uint64_t delay) {
-  // One transparent pixel: the picture stands on.
-  if (!WriteControl(delay, 0) || !WriteDescriptor(Box{}, nullptr)) return false;
-  line_.assign(static_cast<size_t>(scale_), 0);
-  for (int k = 0; k < scale_; ++k)
-    if (EGifPutLine(gif_, line_.data(), scale_) != GIF_OK) return false;
-  return true;
-}
-
-bool GifAnimation::WriteFirst(const Picture& picture, uint64_t delay) {
-  started_ = true;
-  global_ = picture.colours;
-  for (int i = kColours - 1; i >= 0; --i) globalIndex_[global_[i]] = static_cast<uint8_t>(i);
-  EGifSetGifVersion(gif_, true);
-  ColorMapObject* colours = ColourMap(global_);
-  const bool screen = EGifPutScreenDesc(gif_, kPictureWidth * scale_, kPictureHeight * scale_, 8,
-                                        0, colours) == GIF_OK;
-  GifFreeMapObject(colours);
-  const Box all{0, 0, kPictureWidth - 1, kPictureHeight - 1};
-  if (!screen || !WriteControl(delay, NO_TRANSPARENT_COLOR) || !WriteDescriptor(all, nullptr))
-    return false;
-  line_.resize(static_cast<size_t>(kPictureWidth) * scale_);
-  for (int y = 0; y < kPictureHeight; ++y) {
-    const uint8_t* row = picture.pixels.data() + static_cast<size_t>(y) * kPictureWidth;
-    for (int x = 0; x < kPictureWidth; ++x)
-      std::fill_n(line_.begin() + static_cast<ptrdiff_t>(x) * scale_, scale_, row[x]);
-    for (int k = 0; k < scale_; ++k)
-      if (EGifPutLine(gif_, line_.data(), static_cast<int>(line_.size())) != GIF_OK) return false;
-  }
-  return true;
-}
-
-bool GifAnimation::WriteChanges(const Picture& picture, uint64_t delay) {
+GifAnimation::Frame GifAnimation::ChangesFrame(const Picture& picture, uint64_t delay) const {
+  Frame frame;
+  frame.scale = scale_;
+  frame.delay = delay;
   const std::vector<uint32_t> changes = FindChanges(shown_, picture, false);
-  if (changes.empty()) return WritePause(delay);
-  Box box{kPictureWidth, static_cast<int>(changes.front() / kPictureWidth), 0,
-          static_cast<int>(changes.back() / kPictureWidth)};
+  if (changes.empty()) {
+    frame.transparent = 0;
+    frame.pixels.assign(1, 0);
+    return frame;
+  }
+  int left = kPictureWidth, right = 0;
   for (uint32_t p : changes) {
     const int x = static_cast<int>(p % kPictureWidth);
-    box.left = std::min(box.left, x);
-    box.right = std::max(box.right, x);
+    left = std::min(left, x);
+    right = std::max(right, x);
   }
+  const int top = static_cast<int>(changes.front() / kPictureWidth);
+  const int bottom = static_cast<int>(changes.back() / kPictureWidth);
+  frame.left = left;
+  frame.top = top;
+  frame.width = right - left + 1;
+  frame.height = bottom - top + 1;
 
   // Each changed pixel's colour as an entry of the global table, where the table has it.
   std::array<uint8_t, 256> map;
@@ -183,12 +239,12 @@ bool GifAnimation::WriteChanges(const Picture& picture, uint64_t delay) {
     mapped[i] = true;
   }
   bool local = false;
-  bool usedEntry[kColours] = {};
   for (uint32_t p : changes) local = local || !mapped[picture.pixels[p]];
   if (local)
     for (int i = 0; i < kColours; ++i) map[i] = static_cast<uint8_t>(i);
+  bool usedEntry[kColours] = {};
   for (uint32_t p : changes) usedEntry[map[picture.pixels[p]]] = true;
-  int transparent = NO_TRANSPARENT_COLOR;
+  int transparent = -1;
   for (int i = 0; i < kColours && transparent < 0; ++i)
     if (!usedEntry[i]) transparent = i;
   if (transparent < 0) {
@@ -196,27 +252,45 @@ bool GifAnimation::WriteChanges(const Picture& picture, uint64_t delay) {
     local = true;
     for (int i = 0; i < kColours; ++i) map[i] = static_cast<uint8_t>(i);
   }
+  frame.transparent = transparent;
+  frame.localColours = local;
+  if (local) frame.colours = picture.colours;
 
-  if (!WriteControl(delay, transparent) ||
-      !WriteDescriptor(box, local ? &picture.colours : nullptr))
-    return false;
-  const int width = box.right - box.left + 1;
-  line_.resize(static_cast<size_t>(width) * scale_);
-  auto put = [&](int x, uint8_t value) {
-    std::fill_n(line_.begin() + static_cast<ptrdiff_t>(x - box.left) * scale_, scale_, value);
-  };
-  size_t next = 0;
-  for (int y = box.top; y <= box.bottom; ++y) {
-    const uint32_t row = static_cast<uint32_t>(y) * kPictureWidth;
-    if (transparent < 0) {
-      for (int x = box.left; x <= box.right; ++x) put(x, map[picture.pixels[row + x]]);
-    } else {
-      std::fill(line_.begin(), line_.end(), static_cast<uint8_t>(transparent));
-      for (; next < changes.size() && changes[next] < row + kPictureWidth; ++next)
-        put(static_cast<int>(changes[next] - row), map[picture.pixels[changes[next]]]);
+  frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+  if (transparent < 0) {
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x)
+        frame.pixels[static_cast<size_t>(y) * frame.width + x] =
+            map[picture.pixels[static_cast<size_t>(top + y) * kPictureWidth + left + x]];
+  } else {
+    std::fill(frame.pixels.begin(), frame.pixels.end(), static_cast<uint8_t>(transparent));
+    for (uint32_t p : changes) {
+      const int y = static_cast<int>(p / kPictureWidth) - top;
+      const int x = static_cast<int>(p % kPictureWidth) - left;
+      frame.pixels[static_cast<size_t>(y) * frame.width + x] = map[picture.pixels[p]];
     }
-    for (int k = 0; k < scale_; ++k)
-      if (EGifPutLine(gif_, line_.data(), static_cast<int>(line_.size())) != GIF_OK) return false;
   }
-  return true;
+  return frame;
+}
+
+void GifAnimation::Queue(Frame frame) {
+  if (threads_ <= 1) {
+    std::promise<std::vector<uint8_t>> done;
+    done.set_value(Compress(frame, global_));
+    inFlight_.push_back(done.get_future());
+  } else {
+    inFlight_.push_back(std::async(std::launch::async, [frame = std::move(frame), this] {
+      return Compress(frame, global_);
+    }));
+  }
+  WriteReady(2 * threads_);
+}
+
+void GifAnimation::WriteReady(size_t keepInFlight) {
+  while (inFlight_.size() > keepInFlight) {
+    const std::vector<uint8_t> bytes = inFlight_.front().get();
+    inFlight_.pop_front();
+    ok_ = !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
+          ok_;
+  }
 }

@@ -3,10 +3,16 @@
 // it changes, unchanged pixels transparent, and its colours are found in the global table (the
 // letter screens only rotate colours the table already holds) or else given a table of its own.
 // A picture that looks the same as the one before only lengthens that one's time.
+//
+// Each frame is compressed by an encoder of its own on a few threads while the next pictures
+// come; the frames go into the file in their order.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +20,6 @@
 #include "host_tools/letter/letter_picture.h"
 
 struct GifFileType;
-using GifPixelType = unsigned char;
 
 // The pixels (linear indices, in order) at which `to` looks different from `from`: another colour
 // index showing another colour, or the same index recoloured. stopAtFirst: at most one.
@@ -22,8 +27,8 @@ std::vector<uint32_t> FindChanges(const Picture& from, const Picture& to, bool s
 
 class GifAnimation {
  public:
-  GifAnimation() = default;
-  ~GifAnimation();  // closes an open file (without its last picture: Close writes that)
+  GifAnimation();
+  ~GifAnimation();  // an unfinished file is left incomplete (Close finishes it)
   GifAnimation(const GifAnimation&) = delete;
   GifAnimation& operator=(const GifAnimation&) = delete;
 
@@ -33,18 +38,26 @@ class GifAnimation {
   // Writes the last picture and ends the file; false when anything could not be written.
   bool Close();
 
- private:
-  struct Box {
-    int left = 0, top = 0, right = 0, bottom = 0;  // inclusive
+  // One frame as giflib's encoder is given it.
+  struct Frame {
+    int left = 0, top = 0, width = 1, height = 1;  // in the picture's pixels
+    int scale = 1;
+    uint64_t delay = 0;
+    int transparent = -1;  // the entry drawn as "unchanged", or -1
+    bool localColours = false;
+    std::array<uint32_t, 256> colours{};  // the global table, or the frame's own
+    std::vector<uint8_t> pixels;          // width x height entries, row by row
   };
-  void Flush();
-  bool WriteFirst(const Picture& picture, uint64_t delay);
-  bool WriteChanges(const Picture& picture, uint64_t delay);
-  bool WriteControl(uint64_t delay, int transparent);
-  bool WriteDescriptor(const Box& box, const std::array<uint32_t, 256>* localColours);
-  bool WritePause(uint64_t delay);
 
-  GifFileType* gif_ = nullptr;
+ private:
+  void Flush();
+  Frame FirstFrame(const Picture& picture, uint64_t delay) const;
+  Frame ChangesFrame(const Picture& picture, uint64_t delay) const;
+  void Queue(Frame frame);
+  void WriteReady(size_t keepInFlight);
+
+  std::FILE* file_ = nullptr;
+  GifFileType* gif_ = nullptr;  // writes the file's head and its end
   int scale_ = 1;
   bool ok_ = true;
   bool pending_ = false;
@@ -54,5 +67,6 @@ class GifAnimation {
   Picture shown_;  // what the file shows after its last frame
   std::array<uint32_t, 256> global_{};
   std::unordered_map<uint32_t, uint8_t> globalIndex_;  // colour -> first global entry showing it
-  std::vector<GifPixelType> line_;
+  size_t threads_ = 1;
+  std::deque<std::future<std::vector<uint8_t>>> inFlight_;  // compressed frames, in order
 };
