@@ -15,6 +15,9 @@
 
 namespace {
 
+using namespace letters;
+using namespace screen;
+
 class LetterToolParts : public ::testing::Test {
  protected:
   LetterToolParts() : machine_(Config()), scope_(machine_) {

@@ -51,7 +51,7 @@ class LastPage : public ReplayWatcher {
  public:
   void OnReplayFrame(const platform::FrameView& view, uint64_t index, uint64_t frames) override {
     if (index != frames) return;
-    page = ReadPage(view.video, SavedCell);
+    page = ReadPage(view.video, screen::SavedCell);
     colours = platform::MonitorColours(*view.dac);
   }
   PageCells page;

@@ -5,6 +5,20 @@
 #include <set>
 #include <utility>
 
+using letters::InkForScanCode;
+using letters::kPageFirstRow;
+using letters::kPageLastColumn;
+using letters::kPageLastRow;
+using letters::kScanBackspace;
+using letters::kScanDown;
+using letters::kScanEnter;
+using letters::kScanEsc;
+using letters::kScanHome;
+using letters::kScanLeft;
+using letters::kScanRight;
+using letters::kScanTab;
+using letters::kScanUp;
+
 namespace {
 
 // Characters that leave a cell blank in every font.

@@ -28,7 +28,7 @@ struct LetterInfo {
 // The pen as replayed events move it, as ReplayKeyEvent makes them: the event, then the pass
 // without a key that wraps a column of 80.
 struct PenModel {
-  PenState pen;
+  letters::PenState pen;
   uint64_t scrolls = 0;
   uint64_t pages = 0;  // Home clears the page and starts a new one
   // The row of the character the event drew, unless it drew none or a blank one.

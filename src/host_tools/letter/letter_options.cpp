@@ -55,7 +55,7 @@ std::optional<double> Number(const std::string& text) {
 
 std::optional<int> FontByName(const std::string& name) {
   for (int selection = 1; selection <= kFonts; ++selection)
-    if (EqualIgnoringCase(CharsetName(selection), name)) return selection - 1;
+    if (EqualIgnoringCase(tools::CharsetName(selection), name)) return selection - 1;
   return std::nullopt;
 }
 

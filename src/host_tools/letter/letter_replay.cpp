@@ -144,7 +144,7 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   auto previousInt = std::signal(SIGINT, OnInterrupt);
   auto previousTerm = std::signal(SIGTERM, OnInterrupt);
   const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands,
-                                         watch, QuillboxProgram);
+                                         watch, shell::QuillboxProgram);
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
   if (g_interrupted) return 130;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "assets/builder/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -39,28 +39,10 @@ PageCell ReadCell(const uint8_t* pixels, int rowStride) {
   return cell;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 char32_t CharacterOf(const PageCell& cell) {
   if (cell.unreadable) return 0xFFFD;
   if (cell.ink == 0 || cell.code == 0) return ' ';
-  return qbx::Cp437ToUnicode(cell.code);
+  return platform::Cp437Glyph(cell.code);
 }
 
 bool BlankCell(const PageCell& cell) {
@@ -89,7 +71,7 @@ void AppendEscaped(std::string& out, char32_t c) {
   else if (c == '&')
     out += "&amp;";
   else
-    AppendUtf8(out, c);
+    platform::AppendUtf8(out, c);
 }
 
 std::string Hex(uint32_t rgb) {
@@ -140,7 +122,7 @@ std::string PageText(const PageCells& page) {
   const int rows = UsedRows(page);
   for (int r = 0; r < rows; ++r) {
     const int used = UsedColumns(page, r);
-    for (int c = 0; c < used; ++c) AppendUtf8(out, CharacterOf(page[r * kPageColumns + c]));
+    for (int c = 0; c < used; ++c) platform::AppendUtf8(out, CharacterOf(page[r * kPageColumns + c]));
     out += '\n';
   }
   return out;
