@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
   libgtest-dev libbenchmark-dev libopenmpt-dev
   fonts-dejavu-core fonts-dseg fonts-ocr-a fonts-pc fonts-pc-extra fonts-terminus console-data
+  libgif-dev
 )
 missing=()
 for p in "${packages[@]}"; do
