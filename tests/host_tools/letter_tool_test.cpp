@@ -189,7 +189,8 @@ TEST_F(LetterTool, AnimationRunsForTheReplaysLengthAndEndsOnThePicture) {
     double speed;
     int scale;
   };
-  for (const Case& c : {Case{"", 1, 1}, Case{"--speed 2.5 --scale 2", 2.5, 2}}) {
+  for (const Case& c : {Case{"", 1, 1}, Case{"--speed 2.5 --scale 2", 2.5, 2},
+                        Case{"--speed 20", 20, 1}}) {
     SCOPED_TRACE(c.options);
     const ToolRun run = Tool("gif drive/A.LTR replay.gif " + c.options);
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -151,6 +151,13 @@ bool GifAnimation::Add(const Picture& picture, uint64_t delay) {
   return ok_;
 }
 
+bool GifAnimation::ReplaceLast(const Picture& picture, uint64_t delay) {
+  if (!pending_) return Add(picture, delay);
+  next_ = picture;
+  nextDelay_ += delay;
+  return ok_;
+}
+
 bool GifAnimation::Close() {
   if (!gif_) return false;
   if (pending_) Flush();

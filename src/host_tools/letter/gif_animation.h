@@ -35,6 +35,9 @@ class GifAnimation {
   bool Open(const std::string& path, int scale);
   // The picture, shown for delay hundredths of a second.
   bool Add(const Picture& picture, uint64_t delay);
+  // The picture in place of the one added last (not yet written), with that one's time and delay
+  // more; the first picture when there is none.
+  bool ReplaceLast(const Picture& picture, uint64_t delay);
   // Writes the last picture and ends the file; false when anything could not be written.
   bool Close();
 

@@ -25,8 +25,12 @@ void ReplayGif::OnReplayFrame(const platform::FrameView& view, uint64_t index, u
   if (index % kFramesPerKey != 0) return;
   const uint64_t key = index / kFramesPerKey;
   const uint64_t until = HundredthsAfter(key);
-  if (until - shownUntil_ < kShortestDelay && key != keys) return;
+  const bool tooShort = until - shownUntil_ < kShortestDelay;
+  if (tooShort && key != keys) return;
   TakePicture(view, noStars_, picture_);
-  ok_ = gif_.Add(picture_, until - shownUntil_) && ok_;
+  if (tooShort)
+    ok_ = gif_.ReplaceLast(picture_, until - shownUntil_) && ok_;
+  else
+    ok_ = gif_.Add(picture_, until - shownUntil_) && ok_;
   shownUntil_ = until;
 }

@@ -2,7 +2,8 @@
 // are over, shown for the key's time (five frames of 70.086 Hz, divided by the speed). Times are
 // counted in hundredths from the replay's start and rounded there, so the pictures' times add up
 // to the replay's length; keys that would stand for less than two hundredths (which browsers
-// stretch) share a picture with the keys after them.
+// stretch) share a picture with the keys after them, and the last keys' picture takes the place
+// of the one before when it would stand for less.
 #pragma once
 
 #include <cstdint>
