@@ -40,12 +40,14 @@ fs::path WriteLetter(const fs::path& folder) {
   bytes.insert(bytes.end(), {1, 27});
   const fs::path letter = folder / "long.ltr";
   std::ofstream(letter, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return letter;
 }
 
 void Export(benchmark::State& state, LetterCommand command, const char* out) {
-  const fs::path folder = fs::temp_directory_path() / ("qbx_letter_bench_" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("qbx_letter_bench_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   LetterOptions options;
   options.command = command;

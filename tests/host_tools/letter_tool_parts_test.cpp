@@ -40,10 +40,10 @@ class LetterToolParts : public ::testing::Test {
 TEST_F(LetterToolParts, PenModelMovesAsTheProgramsInterpreter) {
   // Keys weighted towards the ones that move the pen down and on, so that the page's edges come
   // often; Home (a fresh page) now and then.
-  const uint8_t scans[] = {kScanEsc, kScanBackspace, kScanTab,  kScanTab,   kScanEnter, kScanEnter,
-                           kScanUp,  kScanDown,      kScanDown, kScanLeft,  kScanRight, 59,
-                           64,       134,            0x1E,      0x1E,       0x1E,       0x1E,
-                           0x39,     0x53};
+  const uint8_t scans[] = {
+      kScanEsc,  kScanBackspace, kScanTab,  kScanTab,   kScanEnter, kScanEnter, kScanUp,
+      kScanDown, kScanDown,      kScanLeft, kScanRight, 59,         64,         134,
+      0x1E,      0x1E,           0x1E,      0x1E,       0x39,       0x53};
   std::mt19937 random(21);
   PenState pen;
   StartLetterPage(pen);

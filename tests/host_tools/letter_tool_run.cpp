@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 ToolRun RunLetterTool(const fs::path& folder, const std::string& arguments) {
   const fs::path log = folder / "tool_log.txt";
   const std::string command = "cd '" + folder.string() + "' && '" + QUILLBOX_BINARY_DIR +
-                              "/quillbox-letter' " + arguments + " > '" + log.string() +
-                              "' 2>&1";
+                              "/quillbox-letter' " + arguments + " > '" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   ToolRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -68,9 +67,8 @@ Rgb ReadPng(const fs::path& file) {
     picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
     for (int y = 0; y < picture.height; ++y)
       for (int x = 0; x < picture.width; ++x)
-        picture.pixels[static_cast<size_t>(y) * picture.width + x] =
-            static_cast<uint32_t>(rows[y][3 * x] << 16 | rows[y][3 * x + 1] << 8 |
-                                  rows[y][3 * x + 2]);
+        picture.pixels[static_cast<size_t>(y) * picture.width + x] = static_cast<uint32_t>(
+            rows[y][3 * x] << 16 | rows[y][3 * x + 1] << 8 | rows[y][3 * x + 2]);
   }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
@@ -105,8 +103,8 @@ PlayedGif PlayGif(const fs::path& file) {
     played.delays.push_back(control.DelayTime);
     const GifImageDesc& d = image.ImageDesc;
     const ColorMapObject* colours = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    inside = inside && colours && d.Left + d.Width <= canvas.width &&
-             d.Top + d.Height <= canvas.height;
+    inside =
+        inside && colours && d.Left + d.Width <= canvas.width && d.Top + d.Height <= canvas.height;
     if (!inside) break;
     for (int y = 0; y < d.Height; ++y) {
       for (int x = 0; x < d.Width; ++x) {

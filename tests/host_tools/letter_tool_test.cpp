@@ -66,8 +66,7 @@ class LetterTool : public ProgramRunTest {
                                (work_ / "end.png").string() + "\ndump " +
                                (work_ / "end.bin").string() + "\nwait 1\nshot " +
                                (work_ / "after.png").string() + "\n";
-    const ProgramRun run =
-        RunProgram(ProgramArguments(script, static_cast<int>(5 * keys + 100)));
+    const ProgramRun run = RunProgram(ProgramArguments(script, static_cast<int>(5 * keys + 100)));
     ASSERT_EQ(run.exitCode, 3) << run.output;  // the frame limit ends it in the end message
   }
 
@@ -123,9 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"InAnotherFontByName", BusyLetter().bytes, 19, "--font xtc", 1},
                       PictureCase{"InFontZeroTwiceTheSize", BusyLetter().bytes, 0,
                                   "--font 0 --scale 2", 2},
-                      PictureCase{"OddLastByteDropped",
-                                  WithOddByte(LetterKeys().Text("odd").bytes), std::nullopt, "",
-                                  1},
+                      PictureCase{"OddLastByteDropped", WithOddByte(LetterKeys().Text("odd").bytes),
+                                  std::nullopt, "", 1},
                       PictureCase{"Empty", {}, std::nullopt, "", 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -166,7 +164,9 @@ TEST_F(LetterTool, TextReadsTheAccentedLettersAndBoxPiecesOfThePageBack) {
   const ToolRun run = Tool("text drive/A.LTR page.txt --html page.html");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(ReadWork("page.txt"),
-            "Gr\xC3\xBC\xC3\x9F" "e, \xC2\xA3" "5 \xC3\xA9\n"
+            "Gr\xC3\xBC\xC3\x9F"
+            "e, \xC2\xA3"
+            "5 \xC3\xA9\n"
             "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90\n"
             "\xE2\x94\x82\xE2\x96\x92\xE2\x96\x93\xE2\x94\x82\xE2\x98\xBA\n");
   const std::string html = ReadWork("page.html");
@@ -189,8 +189,8 @@ TEST_F(LetterTool, AnimationRunsForTheReplaysLengthAndEndsOnThePicture) {
     double speed;
     int scale;
   };
-  for (const Case& c : {Case{"", 1, 1}, Case{"--speed 2.5 --scale 2", 2.5, 2},
-                        Case{"--speed 20", 20, 1}}) {
+  for (const Case& c :
+       {Case{"", 1, 1}, Case{"--speed 2.5 --scale 2", 2.5, 2}, Case{"--speed 20", 20, 1}}) {
     SCOPED_TRACE(c.options);
     const ToolRun run = Tool("gif drive/A.LTR replay.gif " + c.options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -234,12 +234,15 @@ TEST_F(LetterTool, InfoCountsKeysLinesScrollsAndInks) {
   LetterKeys scrolling;
   scrolling.Text("top").Repeat(kEnter, 17).Key(kF2).Text("bottom").Key(kEsc, 27);
   const Case cases[] = {
-      {"WithEsc", scrolling.bytes,
-       {"keys: 28\n", "replay: 2.0 s\n", "inks: 215 (F6), 202 (F2)\n", "lines: 2\n",
-        "scrolls: 2\n", "ends with Esc: yes\n", "odd trailing byte: no\n"}},
-      {"WithoutEsc", LetterKeys().Text("ab").Key(kEnter).Text("c").bytes,
+      {"WithEsc",
+       scrolling.bytes,
+       {"keys: 28\n", "replay: 2.0 s\n", "inks: 215 (F6), 202 (F2)\n", "lines: 2\n", "scrolls: 2\n",
+        "ends with Esc: yes\n", "odd trailing byte: no\n"}},
+      {"WithoutEsc",
+       LetterKeys().Text("ab").Key(kEnter).Text("c").bytes,
        {"keys: 4\n", "lines: 2\n", "scrolls: 0\n", "ends with Esc: no\n"}},
-      {"OddByte", WithOddByte(LetterKeys().Text("x").Key(kEsc, 27).bytes),
+      {"OddByte",
+       WithOddByte(LetterKeys().Text("x").Key(kEsc, 27).bytes),
        {"keys: 2\n", "ends with Esc: yes\n", "odd trailing byte: yes (1Eh, not replayed)\n"}},
       {"Empty", {}, {"keys: 0\n", "replay: 0.0 s\n", "inks: none\n", "lines: 0\n"}},
   };

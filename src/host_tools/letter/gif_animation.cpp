@@ -63,8 +63,8 @@ std::vector<uint8_t> Compress(const GifAnimation::Frame& frame,
   if (!gif) return {};
   EGifSetGifVersion(gif, true);
   ColorMapObject* globalMap = ColourMap(global);
-  bool ok = EGifPutScreenDesc(gif, kPictureWidth * frame.scale, kPictureHeight * frame.scale, 8,
-                              0, globalMap) == GIF_OK;
+  bool ok = EGifPutScreenDesc(gif, kPictureWidth * frame.scale, kPictureHeight * frame.scale, 8, 0,
+                              globalMap) == GIF_OK;
   GifFreeMapObject(globalMap);
   bytes.clear();
   ok = ok && PutControl(gif, frame.delay, frame.transparent);
@@ -110,8 +110,8 @@ std::vector<uint32_t> FindChanges(const Picture& from, const Picture& to, bool s
     for (int w = 0; w < kPictureWidth; w += kWordPixels) {
       if (!rowRecoloured && Word(a + w) == Word(b + w)) continue;
       for (int x = w; x < w + kWordPixels; ++x) {
-        const bool changed = a[x] != b[x] ? from.colours[a[x]] != to.colours[b[x]]
-                                          : recoloured[b[x]];
+        const bool changed =
+            a[x] != b[x] ? from.colours[a[x]] != to.colours[b[x]] : recoloured[b[x]];
         if (!changed) continue;
         changes.push_back(row + static_cast<uint32_t>(x));
         if (stopAtFirst) return changes;
@@ -179,8 +179,8 @@ void GifAnimation::Flush() {
     for (int i = kColours - 1; i >= 0; --i) globalIndex_[global_[i]] = static_cast<uint8_t>(i);
     EGifSetGifVersion(gif_, true);
     ColorMapObject* colours = ColourMap(global_);
-    ok_ = EGifPutScreenDesc(gif_, kPictureWidth * scale_, kPictureHeight * scale_, 8, 0,
-                            colours) == GIF_OK &&
+    ok_ = EGifPutScreenDesc(gif_, kPictureWidth * scale_, kPictureHeight * scale_, 8, 0, colours) ==
+              GIF_OK &&
           ok_;
     GifFreeMapObject(colours);
     Queue(FirstFrame(next_, first));
@@ -286,9 +286,8 @@ void GifAnimation::Queue(Frame frame) {
     done.set_value(Compress(frame, global_));
     inFlight_.push_back(done.get_future());
   } else {
-    inFlight_.push_back(std::async(std::launch::async, [frame = std::move(frame), this] {
-      return Compress(frame, global_);
-    }));
+    inFlight_.push_back(std::async(
+        std::launch::async, [frame = std::move(frame), this] { return Compress(frame, global_); }));
   }
   WriteReady(2 * threads_);
 }
@@ -297,7 +296,7 @@ void GifAnimation::WriteReady(size_t keepInFlight) {
   while (inFlight_.size() > keepInFlight) {
     const std::vector<uint8_t> bytes = inFlight_.front().get();
     inFlight_.pop_front();
-    ok_ = !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
-          ok_;
+    ok_ =
+        !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && ok_;
   }
 }

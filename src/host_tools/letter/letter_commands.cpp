@@ -143,9 +143,8 @@ int RunExport(const LetterOptions& o) {
       if (const int code = RunReplay(plan, last); code != 0) return code;
       if (!WriteText(out.temporary(), PageText(last.page)))
         return Say(kFailed, "cannot write " + out.path());
-      if (html &&
-          !WriteText(html->temporary(),
-                     PageHtml(last.page, last.colours, fs::path(o.letter).filename().string())))
+      if (html && !WriteText(html->temporary(), PageHtml(last.page, last.colours,
+                                                         fs::path(o.letter).filename().string())))
         return Say(kFailed, "cannot write " + html->path());
       break;
     }

@@ -15,14 +15,14 @@ constexpr int kFramesPerKey = 5;
 constexpr double kDisplayHz = 70.086;
 
 struct LetterInfo {
-  uint64_t keys = 0;               // KeyEvent pairs; a lone last byte is none
-  double seconds = 0;              // the replay's length
-  std::vector<uint8_t> inks;       // inks that drew a character, in order of first use
-  uint64_t lines = 0;              // lines written on, scrolled-off and cleared ones included
-  uint64_t scrolls = 0;            // times the page scrolled up by a row
-  bool endsWithEsc = false;        // the last event is the Esc key
-  bool oddByte = false;            // a lone last byte, which the replay drops
-  uint8_t lastByte = 0;            // that byte
+  uint64_t keys = 0;          // KeyEvent pairs; a lone last byte is none
+  double seconds = 0;         // the replay's length
+  std::vector<uint8_t> inks;  // inks that drew a character, in order of first use
+  uint64_t lines = 0;         // lines written on, scrolled-off and cleared ones included
+  uint64_t scrolls = 0;       // times the page scrolled up by a row
+  bool endsWithEsc = false;   // the last event is the Esc key
+  bool oddByte = false;       // a lone last byte, which the replay drops
+  uint8_t lastByte = 0;       // that byte
 };
 
 // The pen as replayed events move it, as ReplayKeyEvent makes them: the event, then the pass

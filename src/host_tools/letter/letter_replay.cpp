@@ -73,9 +73,9 @@ platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive&
   config.seed = kSeed;
   // Only the card that plays is fitted: the picture is the same without the other.
   config.sbModel = plan.sound == ReplaySound::kSoundBlaster ? platform::SbModel::kSb16
-                                                           : platform::SbModel::kNone;
-  config.gusModel = plan.sound == ReplaySound::kUltraSound ? platform::GusModel::kGus
-                                                          : platform::GusModel::kNone;
+                                                            : platform::SbModel::kNone;
+  config.gusModel =
+      plan.sound == ReplaySound::kUltraSound ? platform::GusModel::kGus : platform::GusModel::kNone;
   if (plan.sound != ReplaySound::kNone) config.audioOut = plan.audioOut;
   config.maxFrames = frames + kFramesToReach;
   return config;
@@ -143,8 +143,8 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   g_interrupted = 0;
   auto previousInt = std::signal(SIGINT, OnInterrupt);
   auto previousTerm = std::signal(SIGTERM, OnInterrupt);
-  const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands,
-                                         watch, shell::QuillboxProgram);
+  const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands, watch,
+                                         shell::QuillboxProgram);
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
   if (g_interrupted) return 130;

@@ -58,8 +58,8 @@ bool OutputFile::Check(std::string& why) const {
 }
 
 bool OutputFile::Begin(std::string& why) {
-  std::string name = (FolderOf(path_) / ("." + fs::path(path_).filename().string() + ".XXXXXX"))
-                         .string();
+  std::string name =
+      (FolderOf(path_) / ("." + fs::path(path_).filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
     why = std::strerror(errno);

@@ -122,7 +122,8 @@ std::string PageText(const PageCells& page) {
   const int rows = UsedRows(page);
   for (int r = 0; r < rows; ++r) {
     const int used = UsedColumns(page, r);
-    for (int c = 0; c < used; ++c) platform::AppendUtf8(out, CharacterOf(page[r * kPageColumns + c]));
+    for (int c = 0; c < used; ++c)
+      platform::AppendUtf8(out, CharacterOf(page[r * kPageColumns + c]));
     out += '\n';
   }
   return out;

@@ -15,7 +15,7 @@ std::vector<uint8_t> CodeFont();
 
 struct PageCell {
   uint8_t code = ' ';
-  uint8_t ink = 0;  // 0: a blank cell
+  uint8_t ink = 0;          // 0: a blank cell
   bool unreadable = false;  // ink in no glyph of the code font
 };
 using PageCells = std::array<PageCell, kPageColumns * kPageRows>;

@@ -66,7 +66,8 @@ bool ReplayDrive::CopyIn(const fs::path& from, const std::string& name, std::str
 bool ReplayDrive::WriteIn(const std::vector<uint8_t>& bytes, const std::string& name,
                           std::string& error) {
   std::ofstream out(root_ / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) error = "cannot write the replay's " + name;
   return static_cast<bool>(out);

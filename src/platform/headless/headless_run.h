@@ -22,7 +22,7 @@ struct FrameView {
   uint64_t frame = 0;
   bool scriptDone = false;  // every command of the key script has run, in this frame or before
   bool graphics = false;    // mode 100h; in text mode video holds no picture
-  const uint8_t* video = nullptr;                 // VideoMemory; the picture is its first 256,000 bytes
+  const uint8_t* video = nullptr;  // VideoMemory; the picture is its first 256,000 bytes
   const std::array<uint8_t, 768>* dac = nullptr;  // six-bit red, green, blue per colour
 };
 
