@@ -155,13 +155,8 @@ void HeadlessBackend::WriteAudio(const int16_t* frames, size_t count) {
 }
 
 void HeadlessBackend::PumpAudio(Machine& machine, bool final) {
-  if (!wav_.isOpen()) {
-    // Nobody listens: take the sound anyway so the mixer does not hoard it.
-    int16_t sink[1024 * 2];
-    while (machine.audio().Pull(sink, 1024) == 1024) {
-    }
-    return;
-  }
+  // Nobody listens: the mixer was told so and holds nothing.
+  if (!wav_.isOpen()) return;
   const uint64_t due = AudioDue(machine);
   if (due <= audioFramesTaken_) return;
   std::vector<int16_t> buffer;

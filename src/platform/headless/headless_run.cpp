@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/audio_mixer.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
@@ -18,6 +19,8 @@ int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
   machineConfig.headless = true;
   machineConfig.audioRateHz = 44100;
   Machine machine(machineConfig);
+  // Without an audio file the mix is never made.
+  machine.audio().SetListening(!config.audioOut.empty());
   auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);
   HeadlessBackend* backend = owned.get();
   backend->Watch(watch);
