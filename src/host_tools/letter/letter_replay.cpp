@@ -27,14 +27,15 @@ void OnInterrupt(int) {
   g_interrupted = 1;
 }
 
-bool Fail(const std::string& why) {
+int Failed(const std::string& why) {
   std::fprintf(stderr, "quillbox-letter: %s\n", why.c_str());
-  return false;
+  return 1;
 }
 
-bool FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
+// The drive with the data file, the song and the letter; the reason when it cannot be made.
+std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
   std::string error;
-  if (!drive.Create(error)) return Fail(error);
+  if (!drive.Create(error)) return error;
   const auto datafile = FindProgramFile(kDataFileName);
   if (plan.codeFont) {
     // Only the fonts matter to the page's characters; the rest of the file is kept when found.
@@ -44,25 +45,26 @@ bool FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
     const std::vector<uint8_t> font = CodeFont();
     for (uint32_t slot = 0; slot < kFontSlots; ++slot)
       std::copy(font.begin(), font.end(), bytes.begin() + slot * kFontBytes);
-    if (!drive.WriteIn(bytes, kDataFileName, error)) return Fail(error);
+    if (!drive.WriteIn(bytes, kDataFileName, error)) return error;
   } else {
     if (!datafile)
-      return Fail(std::string("no ") + kDataFileName +
-                  " in the current folder or beside quillbox-letter");
-    if (!drive.CopyIn(*datafile, kDataFileName, error)) return Fail(error);
+      return std::string("no ") + kDataFileName +
+             " in the current folder or beside quillbox-letter";
+    if (!drive.CopyIn(*datafile, kDataFileName, error)) return error;
   }
   if (plan.sound != ReplaySound::kNone) {
     fs::path song = plan.song;
     if (song.empty()) {
       const auto found = FindProgramFile(kSongName);
       if (!found)
-        return Fail(std::string("no ") + kSongName +
-                    " in the current folder or beside quillbox-letter (give one with --song)");
+        return std::string("no ") + kSongName +
+               " in the current folder or beside quillbox-letter (give one with --song)";
       song = *found;
     }
-    if (!drive.CopyIn(song, kSongName, error)) return Fail(error);
+    if (!drive.CopyIn(song, kSongName, error)) return error;
   }
-  return drive.CopyIn(plan.letter, kDriveLetterName, error) || Fail(error);
+  if (!drive.CopyIn(plan.letter, kDriveLetterName, error)) return error;
+  return "";
 }
 
 platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive& drive,
@@ -92,10 +94,7 @@ class ReplayFollower {
     if (!view.scriptDone) return true;
     if (!first_) {
       first_ = view.frame;
-      if (!view.graphics) {
-        Fail("the program did not reach the letter");
-        return false;
-      }
+      if (!view.graphics) return false;  // still in text mode: the program went elsewhere
     }
     const uint64_t index = view.frame - *first_ + 1;
     if (index > frames_) return false;
@@ -125,11 +124,11 @@ uint64_t ReplayFrames(uint64_t letterBytes) {
 int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   std::error_code error;
   const auto bytes = fs::file_size(plan.letter, error);
-  if (error) return Fail("cannot read " + plan.letter.string()), 1;
+  if (error) return Failed("cannot read " + plan.letter.string());
   const uint64_t frames = ReplayFrames(bytes);
 
   ReplayDrive drive;
-  if (!FillDrive(plan, drive)) return 1;
+  if (const std::string why = FillDrive(plan, drive); !why.empty()) return Failed(why);
 
   ReplayFollower follower(watcher, frames);
   platform::HeadlessWatch watch;
@@ -138,7 +137,7 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   watch.echoConsole = false;
   watch.name = "quillbox-letter";
   const auto script = platform::ParseKeyScript(ReplayKeyScript(plan.sound, plan.font));
-  if (!script.error.empty()) return Fail("internal error: " + script.error), 1;
+  if (!script.error.empty()) return Failed("internal error: " + script.error);
 
   g_interrupted = 0;
   auto previousInt = std::signal(SIGINT, OnInterrupt);
@@ -149,6 +148,6 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   std::signal(SIGTERM, previousTerm);
   if (g_interrupted) return 130;
   if (code != 0 || !follower.complete())
-    return Fail("the replay did not run to its end in the program"), 1;
+    return Failed("the program did not replay the letter to its end");
   return 0;
 }

@@ -24,10 +24,13 @@ Progress::~Progress() {
 }
 
 void Progress::Update(uint64_t done, uint64_t total) {
-  // The clock is read only every so many calls: a replay makes tens of thousands of them.
-  if (++calls_ % 64 != 0 || total == 0) return;
+  if (total == 0) return;
+  // The clock is read only every so many calls: a replay makes tens of thousands of them. A bar
+  // that is up is drawn once more at the end.
+  const bool last = done >= total && shown_;
+  if (++calls_ % 64 != 0 && !last) return;
   const Clock::time_point now = Clock::now();
-  if (now < next_) return;
+  if (now < next_ && !last) return;
   next_ = now + kRedraw;
   const double fraction = done >= total ? 1.0 : static_cast<double>(done) / total;
   const double elapsed = std::chrono::duration<double>(now - start_).count();
