@@ -91,6 +91,7 @@ int RunInfo(const LetterOptions& o) {
 }
 
 int RunExport(const LetterOptions& o) {
+  const StopRequests stopRequests;
   std::vector<std::unique_ptr<OutputFile>> outputs;
   outputs.push_back(std::make_unique<OutputFile>(o.out));
   OutputFile* html = nullptr;
@@ -159,6 +160,7 @@ int RunExport(const LetterOptions& o) {
     case LetterCommand::kInfo:
       break;
   }
+  if (StopRequests::requested()) return kStopped;
   for (auto& output : outputs)
     if (!output->Commit(why)) return Say(kFailed, "cannot write " + output->path() + ": " + why);
   return kWritten;

@@ -21,10 +21,10 @@ constexpr uint32_t kFontSlots = 20;
 // given up.
 constexpr uint64_t kFramesToReach = 100000;
 
-volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_stopRequested = 0;
 
-void OnInterrupt(int) {
-  g_interrupted = 1;
+void OnStopRequest(int) {
+  g_stopRequested = 1;
 }
 
 int Failed(const std::string& why) {
@@ -90,7 +90,7 @@ class ReplayFollower {
   ReplayFollower(ReplayWatcher& watcher, uint64_t frames) : watcher_(watcher), frames_(frames) {}
 
   bool OnFrame(const platform::FrameView& view) {
-    if (g_interrupted) return false;
+    if (StopRequests::requested()) return false;
     if (!view.scriptDone) return true;
     if (!first_) {
       first_ = view.frame;
@@ -116,6 +116,21 @@ class ReplayFollower {
 
 }  // namespace
 
+StopRequests::StopRequests()
+    : previousInt_(std::signal(SIGINT, OnStopRequest)),
+      previousTerm_(std::signal(SIGTERM, OnStopRequest)) {
+  g_stopRequested = 0;
+}
+
+StopRequests::~StopRequests() {
+  std::signal(SIGINT, previousInt_);
+  std::signal(SIGTERM, previousTerm_);
+}
+
+bool StopRequests::requested() {
+  return g_stopRequested != 0;
+}
+
 uint64_t ReplayFrames(uint64_t letterBytes) {
   const uint64_t keys = letterBytes / 2;
   return keys == 0 ? 1 : keys * kFramesPerKey;
@@ -139,14 +154,9 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   const auto script = platform::ParseKeyScript(ReplayKeyScript(plan.sound, plan.font));
   if (!script.error.empty()) return Failed("internal error: " + script.error);
 
-  g_interrupted = 0;
-  auto previousInt = std::signal(SIGINT, OnInterrupt);
-  auto previousTerm = std::signal(SIGTERM, OnInterrupt);
   const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands, watch,
                                          shell::QuillboxProgram);
-  std::signal(SIGINT, previousInt);
-  std::signal(SIGTERM, previousTerm);
-  if (g_interrupted) return 130;
+  if (StopRequests::requested()) return kStopped;
   if (code != 0 || !follower.complete())
     return Failed("the program did not replay the letter to its end");
   return 0;

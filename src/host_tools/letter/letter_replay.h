@@ -29,9 +29,27 @@ class ReplayWatcher {
   virtual void OnReplayFrame(const platform::FrameView& view, uint64_t index, uint64_t frames) = 0;
 };
 
+// While one lives, Ctrl+C (SIGINT) and SIGTERM only ask the export to stop: a replay ends at its
+// next frame and the temporary files go with their owners.
+class StopRequests {
+ public:
+  StopRequests();
+  ~StopRequests();
+  StopRequests(const StopRequests&) = delete;
+  StopRequests& operator=(const StopRequests&) = delete;
+  static bool requested();
+
+ private:
+  void (*previousInt_)(int);
+  void (*previousTerm_)(int);
+};
+
 // The frames a replay of a letter of this many bytes shows.
 uint64_t ReplayFrames(uint64_t letterBytes);
 
+// The exit code of an export stopped by a request, as a shell gives it for Ctrl+C.
+constexpr int kStopped = 130;
+
 // Runs the replay. Returns 0, 1 when it could not be set up or did not run to its end (said on
-// stderr), or 130 when an interrupt (Ctrl+C) stopped it.
+// stderr), or kStopped.
 int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher);
