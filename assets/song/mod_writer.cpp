@@ -42,10 +42,11 @@ std::vector<uint8_t> EncodeMod(const SongSource& song, const std::vector<Sample>
   out.push_back(0);  // restart position
   for (size_t i = 0; i < kMaxPositions; ++i)
     out.push_back(i < song.order.size() ? song.order[i] : 0);
-  PutText(out, "M.K.", 4);
+  PutText(out, song.channels == kMaxChannels ? "8CHN" : "M.K.", 4);
   for (const auto& pattern : song.patterns) {
     for (const auto& row : pattern) {
-      for (const auto& cell : row) {
+      for (int c = 0; c < song.channels; ++c) {
+        const Cell& cell = row[static_cast<size_t>(c)];
         out.push_back(static_cast<uint8_t>((cell.sample & 0xF0) | ((cell.period >> 8) & 0x0F)));
         out.push_back(static_cast<uint8_t>(cell.period & 0xFF));
         out.push_back(static_cast<uint8_t>(((cell.sample & 0x0F) << 4) | (cell.effect & 0x0F)));
