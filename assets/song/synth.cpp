@@ -187,7 +187,8 @@ Sample ToneOnce(const InstrumentSpec& instr, Sample sample) {
 double ChipWave(Wave wave, double phase, double duty) {
   switch (wave) {
     case Wave::kPulse:
-      return phase < duty ? 1.0 : -1.0;
+      // Less its average, so a narrow pulse carries no steady offset into the mix.
+      return (phase < duty ? 1.0 : -1.0) - (2 * duty - 1);
     case Wave::kTriangle:
       return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
     case Wave::kSaw:
