@@ -189,10 +189,11 @@ double ChipWave(Wave wave, double phase, double duty) {
     case Wave::kPulse:
       // Less its average, so a narrow pulse carries no steady offset into the mix.
       return (phase < duty ? 1.0 : -1.0) - (2 * duty - 1);
+    // Both start on a rising zero crossing, so every arpeggio step and the loop begin there.
     case Wave::kTriangle:
-      return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+      return phase < 0.25 ? 4 * phase : phase < 0.75 ? 2 - 4 * phase : 4 * phase - 4;
     case Wave::kSaw:
-      return 2 * phase - 1;
+      return phase < 0.5 ? 2 * phase : 2 * phase - 2;
   }
   return 0;
 }

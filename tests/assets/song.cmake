@@ -1,12 +1,12 @@
-# The song builder and the default song it makes.
+# The song builder and the songs it makes: the default song and the shelf in MUSIC.
 quillbox_test(song_test
   SOURCES
     song_parser_test.cpp
     song_synth_test.cpp
     song_module_test.cpp
-  DEPS qbx_song)
+  DEPS qbx_song quillbox_test_support)
 target_compile_definitions(song_test PRIVATE QBX_SONG_TOOL="$<TARGET_FILE:qbx-song>")
-add_dependencies(song_test qbx-song default_song)
+add_dependencies(song_test qbx-song default_song song_shelf)
 
 # The default song through a modern MOD player, used as an oracle for length and looping only.
 if(TARGET PkgConfig::OPENMPT)
