@@ -33,6 +33,10 @@ std::string BuiltSongName(const BuiltSong& song) {
   return name;
 }
 
+void PrintTo(const BuiltSong& song, std::ostream* out) {
+  *out << song.module.string();
+}
+
 std::vector<uint8_t> ReadModuleBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,7 @@ std::vector<BuiltSong> BuiltSongs();
 
 // A test parameter's name for gtest: the song's name.
 std::string BuiltSongName(const BuiltSong& song);
+// How gtest shows the parameter in its messages.
+void PrintTo(const BuiltSong& song, std::ostream* out);
 
 std::vector<uint8_t> ReadModuleBytes(const std::filesystem::path& path);
