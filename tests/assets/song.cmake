@@ -15,3 +15,13 @@ if(TARGET PkgConfig::OPENMPT)
     DEPS PkgConfig::OPENMPT quillbox_test_support)
   add_dependencies(song_playback_test default_song song_shelf)
 endif()
+
+# The built songs' levels through both players, rendered by quillbox-render.
+if(TARGET quillbox-render)
+  quillbox_test(song_levels_test
+    SOURCES
+      song_levels_test.cpp
+      ${PROJECT_SOURCE_DIR}/tests/integration/wav_levels.cpp
+    DEPS quillbox_test_support)
+  add_dependencies(song_levels_test quillbox-render default_song song_shelf)
+endif()
