@@ -19,6 +19,8 @@
 #include "platform/gf1.h"
 #include "tests/support/built_songs.h"
 
+using namespace gusplayer;
+
 namespace gustest {
 namespace {
 

@@ -18,6 +18,8 @@
 #include "sbplayer/sb_sequencer.h"
 #include "tests/support/built_songs.h"
 
+using namespace sbplayer;
+
 namespace {
 
 constexpr int kMixRate = 22222;  // rate code 22, as the program loads its songs
@@ -33,7 +35,7 @@ struct RowStart {
 // Three patterns with speed and tempo changes, a pattern break and a position jump.
 std::vector<uint8_t> TestSong() {
   sbtest::ModSpec mod;
-  mod.samples = {{500, 48, 0, 500}, {250, 40, 0, 0}};
+  mod.samples = {{500, 0, 48, 0, 500}, {250, 0, 40, 0, 0}};
   mod.patterns = 3;
   mod.orders = {0, 1, 2};
   mod.songLength = 3;
