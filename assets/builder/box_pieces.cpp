@@ -33,8 +33,9 @@ bool BoxesJoin(const Font& font) {
   for (int a = kFirstBoxPiece; a <= kLastBoxPiece; ++a) {
     const Glyph& ga = font.glyphs[static_cast<size_t>(a)];
     const BoxArms arms = ArmsOf(a);
-    if ((arms.up == 0 && ga.front()) || (arms.down == 0 && ga.back()) ||
-        (arms.left == 0 && Column(ga, 0)) || (arms.right == 0 && Column(ga, kGlyphWidth - 1))) {
+    if ((arms.up == 0) != (ga.front() == 0) || (arms.down == 0) != (ga.back() == 0) ||
+        (arms.left == 0) != (Column(ga, 0) == 0) ||
+        (arms.right == 0) != (Column(ga, kGlyphWidth - 1) == 0)) {
       return false;
     }
     for (int b = kFirstBoxPiece; b <= kLastBoxPiece; ++b) {

@@ -16,7 +16,7 @@ struct BoxArms {
 BoxArms ArmsOf(int code);  // {0, 0, 0, 0} outside B3h-DAh
 
 // Whether every piece meets every other piece on each side where both send the same line, pixel
-// for pixel, and leaves the sides it sends no line to blank.
+// for pixel, reaches the sides it sends a line to and leaves the others blank.
 bool BoxesJoin(const Font& font);
 
 }  // namespace qbx

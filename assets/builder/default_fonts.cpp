@@ -24,7 +24,7 @@ const std::map<std::string, Source>& Sources() {
       {"cga", {"/usr/share/fonts/pc/Px_IBM_CGA-2y.ttf", "fonts-pc"}},
       {"square", {"/usr/share/fonts/pc/Px_VGA_SquarePx.ttf", "fonts-pc"}},
       {"toshiba", {"/usr/share/fonts/pc/Px_ToshibaLCD_8x16.ttf", "fonts-pc-extra"}},
-      {"wyse", {"/usr/share/fonts/pc/Px_Wyse700a-2y.ttf", "fonts-pc-extra"}},
+      {"phoenix8", {"/usr/share/fonts/pc/Px_PhoenixEGA_8x8-2y.ttf", "fonts-pc-extra"}},
       {"ati", {"/usr/share/fonts/pc/Px_ATI_8x16.ttf", "fonts-pc-extra"}},
       {"tandy", {"/usr/share/fonts/pc/Px_TandyOld_TV-2y.ttf", "fonts-pc-extra"}},
       {"kaypro", {"/usr/share/fonts/pc/Px_Kaypro2k-2y.ttf", "fonts-pc-extra"}},
@@ -77,7 +77,7 @@ Font Complete(Font font, const Font& fill) {
       font.present[c] = fill.present[c];
     }
   }
-  return font;
+  return MendAccents(font, fill);
 }
 
 // A PC face completed from the VGA face, under the same licence.
@@ -141,22 +141,22 @@ Font DefaultFont(int slot) {
                          return Thicken(Lean(Narrow(g, 5), 1, 6), 6);
                        }));
     case 5:  // Chunky: strokes thickened both ways
-      return Transform(Pc("wyse"), Each(ThickenDown));
+      return Transform(Pc("phoenix8"), Each(ThickenDown));
     case 6:  // Computer: the VGA ROM face
       return Face("vga");
-    case 7:  // F0: the IBM 3270 PC face
-      return Pc("ibm3270");
+    case 7:  // F0: the IBM 3270 PC face, its fourteen-row cell stretched to the sixteen rows
+      return Transform(Pc("ibm3270"), Each([](const Glyph& g) { return Stretch(g, 1, 14); }));
     case 8:  // Future: Terminus, a clean technical face, from its own 8 x 16 bitmaps
       return Complete(Face("terminus"), Face("terminus"));
     case 9:  // Highseas: a sturdy face leaning into the wind, riding the swell
       return Transform(Pc("dtk"), [](const Glyph& g, int code) {
-        return Bob(Lean(Narrow(g, 5), 1, 6), code);
+        return Bob(Lean(Narrow(g, 6), 1, 6, 6), code);
       });
     case 10:  // King: a BIOS face given the serifs of a royal proclamation
       return Transform(Pc("itt"), Each(Serifs));
     case 11:  // Kool: a thin face leaning back, at ease
       return Transform(Pc("ps2thin"),
-                       Each([](const Glyph& g) { return Lean(Narrow(g, 5), -1, 6); }));
+                       Each([](const Glyph& g) { return Lean(Narrow(g, 6), -1, 6, 6); }));
     case 12:  // LCD: fourteen-segment letters and digits, drawn here
       return LettersOver(Segments(), Pc("ps2thin"));
     case 13:  // Legend: letters with a shadow

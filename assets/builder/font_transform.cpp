@@ -1,6 +1,7 @@
 #include "assets/builder/font_transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <optional>
 
@@ -119,14 +120,14 @@ Glyph Narrow(const Glyph& g, int width) {
   return out;
 }
 
-Glyph Lean(const Glyph& g, int direction, int last_column) {
+Glyph Lean(const Glyph& g, int direction, int last_column, int rows_per_step) {
   // Row 12 is the first row below the baseline of the PC faces; rows above it lean one pixel
-  // further for every four rows, descenders the other way.
-  auto lean = [direction](int y) {
+  // further for every `rows_per_step` rows, descenders the other way.
+  auto lean = [direction, rows_per_step](int y) {
     const int above = 12 - y;
-    return direction * (above >= 0 ? above / 4 : -((-above + 3) / 4));
+    return direction * (above >= 0 ? above / rows_per_step
+                                   : -((-above + rows_per_step - 1) / rows_per_step));
   };
-  Glyph leaned{};
   int left = 1 << 10, right = -(1 << 10);
   for (int y = 0; y < kGlyphHeight; ++y) {
     for (int x = 0; x < kGlyphWidth; ++x) {
@@ -136,26 +137,68 @@ Glyph Lean(const Glyph& g, int direction, int last_column) {
     }
   }
   if (right < left) return g;
-  int move = 0;
-  if (right > last_column) move = last_column - right;
-  if (left + move < 0) move = -left;
+  // A glyph too wide to lean inside the columns is made narrower first.
+  const ColumnSpan span = InkColumns(g);
+  const int width = span.right - span.left + 1;
+  if (right - left > last_column && width > 1) {
+    return Lean(Narrow(g, width - 1), direction, last_column, rows_per_step);
+  }
+  const int move = right > last_column ? last_column - right : std::max(0, -left);
+  Glyph leaned{};
   for (int y = 0; y < kGlyphHeight; ++y) {
     for (int x = 0; x < kGlyphWidth; ++x) {
-      if (Ink(g, x, y)) SetInk(leaned, x + lean(y) + move, y);
+      if (!Ink(g, x, y)) continue;
+      const int to = x + lean(y) + move;
+      SetInk(leaned, to, y);
+      // Where the lean steps, a stroke that ran on diagonally into the next row would come
+      // apart and open its counter: a pixel in this row bridges the step.
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (!Ink(g, x + dx, y + 1)) continue;
+        const int below = x + dx + lean(y + 1) + move;
+        if (std::abs(below - to) == 2) SetInk(leaned, (below + to) / 2, y);
+      }
     }
   }
   return leaned;
 }
 
+// The glyph's rows from `top` to `bottom` spread over the whole cell, rows repeated evenly.
+Glyph Stretch(const Glyph& g, int top, int bottom) {
+  Glyph out{};
+  const int rows = bottom - top + 1;
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    out[static_cast<size_t>(y)] = g[static_cast<size_t>(top + y * rows / kGlyphHeight)];
+  }
+  return out;
+}
+
 Glyph Serifs(const Glyph& g) {
   Glyph out = g;
+  auto solid = [&g](int y, int a, int b) {
+    for (int x = a; x <= b; ++x) {
+      if (!Ink(g, x, y)) return false;
+    }
+    return !Ink(g, a - 1, y) && !Ink(g, b + 1, y);
+  };
+  auto clear = [&g](int y, int a, int b) {
+    for (int x = a - 1; x <= b + 1; ++x) {
+      if (Ink(g, x, y)) return false;
+    }
+    return true;
+  };
   for (int y = 0; y < kGlyphHeight; ++y) {
-    for (int x = 0; x < kGlyphWidth; ++x) {
-      if (!Ink(g, x, y) || Ink(g, x - 1, y) || Ink(g, x + 1, y)) continue;
-      const bool foot = !Ink(g, x, y + 1) && Ink(g, x, y - 1) && Ink(g, x, y - 2);
-      const bool head = !Ink(g, x, y - 1) && Ink(g, x, y + 1) && Ink(g, x, y + 2);
+    for (int a = 0; a < kGlyphWidth; ++a) {
+      if (!Ink(g, a, y) || Ink(g, a - 1, y)) continue;
+      int b = a;
+      while (Ink(g, b + 1, y)) ++b;
+      if (b - a > 2) continue;  // a bar, not the end of a stem
+      // A stem three rows long at least, ending here with nothing beyond it.
+      const bool foot = solid(y, a, b) && solid(y - 1, a, b) && solid(y - 2, a, b) &&
+                        clear(y + 1, a, b);
+      const bool head = solid(y, a, b) && solid(y + 1, a, b) && solid(y + 2, a, b) &&
+                        clear(y - 1, a, b);
       if (!foot && !head) continue;
-      for (int side : {x - 1, x + 1}) {
+      for (int side : {a - 1, b + 1}) {
         // The last column stays free so that letters do not touch.
         if (side < kGlyphWidth - 1 && SafeToInk(out, side, y)) SetInk(out, side, y);
       }
@@ -261,6 +304,22 @@ Glyph PlaceMark(Glyph letter, Glyph mark, bool below) {
   return letter;
 }
 
+// The letter without a small stroke standing clear above its body, such as the dot of an i.
+Glyph WithoutDot(const Glyph& g) {
+  const Glyph body = LargestStroke(g);
+  Glyph rest = g;
+  int ink = 0, body_ink = 0;
+  for (size_t r = 0; r < g.size(); ++r) {
+    rest[r] = static_cast<uint8_t>(g[r] & ~body[r]);
+    ink += std::popcount(g[r]);
+    body_ink += std::popcount(body[r]);
+  }
+  const RowSpan above = InkRows(rest), body_rows = InkRows(body);
+  const bool dot = above.top >= 0 && above.bottom < body_rows.top - 0 && ink - body_ink <= 6 &&
+                   body_ink * 10 >= ink * 6;
+  return dot ? body : g;
+}
+
 }  // namespace
 
 Font RebuildAccents(const Font& font, const Font& accents) {
@@ -278,9 +337,30 @@ Font RebuildAccents(const Font& font, const Font& accents) {
       }
     }
     Glyph letter = font.glyphs[*base];
-    if (*base == 'i') letter = LargestStroke(letter);  // the accent takes the place of the dot
+    if (*base == 'i') letter = WithoutDot(letter);  // the accent takes the place of the dot
     out.glyphs[static_cast<size_t>(code)] = PlaceMark(letter, mark, cedilla);
     out.present.set(static_cast<size_t>(code));
+  }
+  return out;
+}
+
+}  // namespace qbx
+
+namespace qbx {
+
+Font MendAccents(const Font& font, const Font& marks) {
+  const Font rebuilt = RebuildAccents(font, marks);
+  Font out = font;
+  for (int code = 0x80; code < kGlyphCount; ++code) {
+    const std::optional<uint8_t> base = Cp437BaseLetter(static_cast<uint8_t>(code));
+    if (!base) continue;
+    const Glyph& glyph = font.glyphs[static_cast<size_t>(code)];
+    bool twin = glyph == font.glyphs[*base];
+    for (int other = 0x80; other < kGlyphCount; ++other) {
+      twin = twin || (other != code && Cp437BaseLetter(static_cast<uint8_t>(other)) == base &&
+                      glyph == font.glyphs[static_cast<size_t>(other)]);
+    }
+    if (twin) out.glyphs[static_cast<size_t>(code)] = rebuilt.glyphs[static_cast<size_t>(code)];
   }
   return out;
 }

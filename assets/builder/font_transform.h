@@ -21,9 +21,12 @@ Glyph Thicken(const Glyph& g, int last_column = kGlyphWidth - 1);
 Glyph ThickenDown(const Glyph& g);  // the same, one pixel taller downwards
 // Columns merged pairwise where it changes the fewest strokes until the glyph is `width` wide.
 Glyph Narrow(const Glyph& g, int width);
-// A slant through the whole height: one pixel per four rows about the baseline, to the right
-// (`direction` 1) or the left (-1), kept within columns 0 to `last_column`.
-Glyph Lean(const Glyph& g, int direction, int last_column = kGlyphWidth - 1);
+// A slant through the whole height: one pixel per `rows_per_step` rows about the baseline, to the
+// right (`direction` 1) or the left (-1), kept within columns 0 to `last_column` (narrowed where
+// it must be) and with its strokes as connected as they were.
+Glyph Lean(const Glyph& g, int direction, int last_column = kGlyphWidth - 1, int rows_per_step = 4);
+// Rows `top` to `bottom` of the glyph spread over the cell's sixteen, rows repeated evenly.
+Glyph Stretch(const Glyph& g, int top, int bottom);
 // Feet and heads on the ends of vertical stems.
 Glyph Serifs(const Glyph& g);
 // Some characters sit a row lower than others, as if riding a swell.
@@ -41,6 +44,10 @@ Font Merge(const Font& letters, const Font& rest, const std::function<bool(int c
 // The plain letter of `font` gives up the dot of its i and, where the mark has no room above it,
 // rows of its own so that the mark stands clear of it.
 Font RebuildAccents(const Font& font, const Font& accents);
+
+// The accented letters that a face drew like their plain letter or like another accented form of
+// it, rebuilt as RebuildAccents does.
+Font MendAccents(const Font& font, const Font& marks);
 
 bool IsBoxCode(int code);
 
