@@ -9,7 +9,14 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
-  fonts-dejavu-core fonts-dseg fonts-ocr-a fonts-pc fonts-pc-extra fonts-terminus console-data
+  # The font sources of the data file, one package a line.
+  console-data
+  fonts-dejavu-core
+  fonts-dejavu-extra
+  fonts-ocr-a
+  fonts-pc
+  fonts-pc-extra
+  fonts-terminus
 )
 missing=()
 for p in "${packages[@]}"; do

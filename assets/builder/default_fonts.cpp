@@ -68,7 +68,8 @@ bool IsBlank(const Glyph& g) {
 // has a set that joins, else all from `fill`: pieces of two faces meet out of line.
 Font Complete(Font font, const Font& fill) {
   bool own_boxes = BoxesJoin(font);
-  for (int code = 0xB0; code <= 0xDF; ++code) own_boxes = own_boxes && font.present[static_cast<size_t>(code)];
+  for (int code = 0xB0; code <= 0xDF; ++code)
+    own_boxes = own_boxes && font.present[static_cast<size_t>(code)];
   for (int code = 1; code < kGlyphCount; ++code) {
     const auto c = static_cast<size_t>(code);
     const bool blank = IsBlank(font.glyphs[c]) && code != 32 && code != 255;
@@ -137,9 +138,8 @@ Font DefaultFont(int slot) {
       return Transform(Transform(Pc("phoenix"), Each([](const Glyph& g) { return Thicken(g); })),
                        Drip);
     case 4:  // Brush: a slim face drawn with a broad pen, slanted; it reads well at length
-      return Transform(Pc("compaq"), Each([](const Glyph& g) {
-                         return Thicken(Lean(Narrow(g, 5), 1, 6), 6);
-                       }));
+      return Transform(Pc("compaq"),
+                       Each([](const Glyph& g) { return Thicken(Lean(Narrow(g, 5), 1, 6), 6); }));
     case 5:  // Chunky: strokes thickened both ways
       return Transform(Pc("phoenix8"), Each(ThickenDown));
     case 6:  // Computer: the VGA ROM face

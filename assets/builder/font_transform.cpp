@@ -125,8 +125,8 @@ Glyph Lean(const Glyph& g, int direction, int last_column, int rows_per_step) {
   // further for every `rows_per_step` rows, descenders the other way.
   auto lean = [direction, rows_per_step](int y) {
     const int above = 12 - y;
-    return direction * (above >= 0 ? above / rows_per_step
-                                   : -((-above + rows_per_step - 1) / rows_per_step));
+    return direction *
+           (above >= 0 ? above / rows_per_step : -((-above + rows_per_step - 1) / rows_per_step));
   };
   int left = 1 << 10, right = -(1 << 10);
   for (int y = 0; y < kGlyphHeight; ++y) {
@@ -193,10 +193,10 @@ Glyph Serifs(const Glyph& g) {
       while (Ink(g, b + 1, y)) ++b;
       if (b - a > 2) continue;  // a bar, not the end of a stem
       // A stem three rows long at least, ending here with nothing beyond it.
-      const bool foot = solid(y, a, b) && solid(y - 1, a, b) && solid(y - 2, a, b) &&
-                        clear(y + 1, a, b);
-      const bool head = solid(y, a, b) && solid(y + 1, a, b) && solid(y + 2, a, b) &&
-                        clear(y - 1, a, b);
+      const bool foot =
+          solid(y, a, b) && solid(y - 1, a, b) && solid(y - 2, a, b) && clear(y + 1, a, b);
+      const bool head =
+          solid(y, a, b) && solid(y + 1, a, b) && solid(y + 2, a, b) && clear(y - 1, a, b);
       if (!foot && !head) continue;
       for (int side : {a - 1, b + 1}) {
         // The last column stays free so that letters do not touch.
@@ -267,7 +267,8 @@ bool DropRow(Glyph& g, bool from_top) {
   int best = -1;
   for (int y = rows.top; y < rows.bottom; ++y) {
     if (g[static_cast<size_t>(y)] != g[static_cast<size_t>(y + 1)]) continue;
-    if (best < 0 || std::abs(2 * y - rows.top - rows.bottom) < std::abs(2 * best - rows.top - rows.bottom)) {
+    if (best < 0 ||
+        std::abs(2 * y - rows.top - rows.bottom) < std::abs(2 * best - rows.top - rows.bottom)) {
       best = y;
     }
   }
@@ -276,7 +277,8 @@ bool DropRow(Glyph& g, bool from_top) {
     for (int y = best; y > 0; --y) g[static_cast<size_t>(y)] = g[static_cast<size_t>(y - 1)];
     g[0] = 0;
   } else {
-    for (int y = best; y + 1 < kGlyphHeight; ++y) g[static_cast<size_t>(y)] = g[static_cast<size_t>(y + 1)];
+    for (int y = best; y + 1 < kGlyphHeight; ++y)
+      g[static_cast<size_t>(y)] = g[static_cast<size_t>(y + 1)];
     g[kGlyphHeight - 1] = 0;
   }
   return true;

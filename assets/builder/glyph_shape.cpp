@@ -117,8 +117,8 @@ bool SafeToInk(const Glyph& g, int x, int y) {
 Glyph LargestStroke(const Glyph& g) {
   std::array<int, kCells> label{};
   std::array<int, kCells> size{};
-  const int regions =
-      Label(g, true, true, label, [&](int region, int, int) { ++size[static_cast<size_t>(region)]; });
+  const int regions = Label(g, true, true, label,
+                            [&](int region, int, int) { ++size[static_cast<size_t>(region)]; });
   if (regions == 0) return g;
   int best = 0;
   for (int r = 1; r < regions; ++r) {
@@ -126,7 +126,8 @@ Glyph LargestStroke(const Glyph& g) {
   }
   Glyph out{};
   for (int cell = 0; cell < kCells; ++cell) {
-    if (label[static_cast<size_t>(cell)] == best && Ink(g, cell % kGlyphWidth, cell / kGlyphWidth)) {
+    if (label[static_cast<size_t>(cell)] == best &&
+        Ink(g, cell % kGlyphWidth, cell / kGlyphWidth)) {
       SetInk(out, cell % kGlyphWidth, cell / kGlyphWidth);
     }
   }

@@ -96,14 +96,13 @@ struct Piece {
   const char* arms;  // up, down, left, right
 };
 constexpr Piece kPieces[] = {
-    {0xB3, "11--"}, {0xB4, "111-"}, {0xB5, "112-"}, {0xB6, "221-"}, {0xB7, "-21-"},
-    {0xB8, "-12-"}, {0xB9, "222-"}, {0xBA, "22--"}, {0xBB, "-22-"}, {0xBC, "2-2-"},
-    {0xBD, "2-1-"}, {0xBE, "1-2-"}, {0xBF, "-11-"}, {0xC0, "1--1"}, {0xC1, "1-11"},
-    {0xC2, "-111"}, {0xC3, "11-1"}, {0xC4, "--11"}, {0xC5, "1111"}, {0xC6, "11-2"},
-    {0xC7, "22-1"}, {0xC8, "2--2"}, {0xC9, "-2-2"}, {0xCA, "2-22"}, {0xCB, "-222"},
-    {0xCC, "22-2"}, {0xCD, "--22"}, {0xCE, "2222"}, {0xCF, "1-22"}, {0xD0, "2-11"},
-    {0xD1, "-122"}, {0xD2, "-211"}, {0xD3, "2--1"}, {0xD4, "1--2"}, {0xD5, "-1-2"},
-    {0xD6, "-2-1"}, {0xD7, "2211"}, {0xD8, "1122"}, {0xD9, "1-1-"}, {0xDA, "-1-1"},
+    {0xB3, "11--"}, {0xB4, "111-"}, {0xB5, "112-"}, {0xB6, "221-"}, {0xB7, "-21-"}, {0xB8, "-12-"},
+    {0xB9, "222-"}, {0xBA, "22--"}, {0xBB, "-22-"}, {0xBC, "2-2-"}, {0xBD, "2-1-"}, {0xBE, "1-2-"},
+    {0xBF, "-11-"}, {0xC0, "1--1"}, {0xC1, "1-11"}, {0xC2, "-111"}, {0xC3, "11-1"}, {0xC4, "--11"},
+    {0xC5, "1111"}, {0xC6, "11-2"}, {0xC7, "22-1"}, {0xC8, "2--2"}, {0xC9, "-2-2"}, {0xCA, "2-22"},
+    {0xCB, "-222"}, {0xCC, "22-2"}, {0xCD, "--22"}, {0xCE, "2222"}, {0xCF, "1-22"}, {0xD0, "2-11"},
+    {0xD1, "-122"}, {0xD2, "-211"}, {0xD3, "2--1"}, {0xD4, "1--2"}, {0xD5, "-1-2"}, {0xD6, "-2-1"},
+    {0xD7, "2211"}, {0xD8, "1122"}, {0xD9, "1-1-"}, {0xDA, "-1-1"},
 };
 
 TEST_P(EveryFont, BoxPiecesJoinOnEverySide) {
@@ -133,13 +132,20 @@ struct Accented {
   std::vector<int> codes;
 };
 const std::vector<Accented> kAccented = {
-    {'a', {0x83, 0x84, 0x85, 0x86, 0xA0}}, {'e', {0x82, 0x88, 0x89, 0x8A}},
-    {'i', {0x8B, 0x8C, 0x8D, 0xA1}},       {'o', {0x93, 0x94, 0x95, 0xA2}},
-    {'u', {0x81, 0x96, 0x97, 0xA3}},       {'y', {0x98}},
-    {'c', {0x87}},                         {'n', {0xA4}},
-    {'A', {0x8E, 0x8F}},                   {'E', {0x90}},
-    {'O', {0x99}},                         {'U', {0x9A}},
-    {'C', {0x80}},                         {'N', {0xA5}},
+    {'a', {0x83, 0x84, 0x85, 0x86, 0xA0}},
+    {'e', {0x82, 0x88, 0x89, 0x8A}},
+    {'i', {0x8B, 0x8C, 0x8D, 0xA1}},
+    {'o', {0x93, 0x94, 0x95, 0xA2}},
+    {'u', {0x81, 0x96, 0x97, 0xA3}},
+    {'y', {0x98}},
+    {'c', {0x87}},
+    {'n', {0xA4}},
+    {'A', {0x8E, 0x8F}},
+    {'E', {0x90}},
+    {'O', {0x99}},
+    {'U', {0x9A}},
+    {'C', {0x80}},
+    {'N', {0xA5}},
 };
 
 TEST_P(EveryFont, AccentedLettersDifferFromTheirBaseAndEachOther) {
@@ -148,8 +154,8 @@ TEST_P(EveryFont, AccentedLettersDifferFromTheirBaseAndEachOther) {
     const Cell base = GlyphOf(font, group.base);
     for (size_t i = 0; i < group.codes.size(); ++i) {
       const Cell accented = GlyphOf(font, group.codes[i]);
-      EXPECT_GE(Differing(accented, base), 2) << std::hex << group.codes[i] << " against "
-                                              << group.base;
+      EXPECT_GE(Differing(accented, base), 2)
+          << std::hex << group.codes[i] << " against " << group.base;
       for (size_t j = i + 1; j < group.codes.size(); ++j) {
         EXPECT_NE(accented, GlyphOf(font, group.codes[j]))
             << std::hex << group.codes[i] << " and " << group.codes[j];
@@ -181,9 +187,9 @@ struct CounterCase {
   int counters;
 };
 constexpr CounterCase kCounters[] = {
-    {'A', 1}, {'B', 2}, {'D', 1}, {'O', 1}, {'P', 1}, {'Q', 1}, {'R', 1}, {'a', 1}, {'b', 1},
-    {'d', 1}, {'e', 1}, {'g', 1}, {'o', 1}, {'p', 1}, {'q', 1}, {'0', 1}, {'6', 1}, {'8', 2},
-    {'9', 1},
+    {'A', 1}, {'B', 2}, {'D', 1}, {'O', 1}, {'P', 1}, {'Q', 1}, {'R', 1},
+    {'a', 1}, {'b', 1}, {'d', 1}, {'e', 1}, {'g', 1}, {'o', 1}, {'p', 1},
+    {'q', 1}, {'0', 1}, {'6', 1}, {'8', 2}, {'9', 1},
 };
 const std::vector<int> kTransformed = {2, 3, 4, 5, 9, 10, 11, 13, 19};
 
