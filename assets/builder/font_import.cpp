@@ -399,7 +399,8 @@ Font ImportOutline(const std::filesystem::path& path) {
     baseline = 0;
     for (char32_t ch = 0x21; ch < 0x7F; ++ch) {
       if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
-      if (face->glyph->bitmap.rows <= kGlyphHeight) baseline = std::max(baseline, face->glyph->bitmap_top);
+      if (face->glyph->bitmap.rows <= kGlyphHeight)
+        baseline = std::max(baseline, face->glyph->bitmap_top);
     }
   }
   Font font;
