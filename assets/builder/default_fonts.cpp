@@ -116,6 +116,12 @@ Font Runes() {
                      [](int code) { return std::isalpha(code) != 0 && code < 0x80; });
 }
 
+// Letters and figures of code page 437: ASCII, accented, Greek and the ligatures.
+bool IsLetterLike(int code) {
+  return IsPlainLetterOrDigit(code) || Cp437BaseLetter(static_cast<uint8_t>(code)).has_value() ||
+         code == 0x91 || code == 0x92 || code == 0x9C || (code >= 0xE0 && code <= 0xEE);
+}
+
 GlyphChange Each(Glyph (*fn)(const Glyph&)) {
   return [fn](const Glyph& g, int) { return fn(g); };
 }
@@ -153,7 +159,10 @@ Font DefaultFont(int slot) {
         return Bob(Thicken(Lean(Narrow(g, 5), 1, 6), 6), code);
       });
     case 10:  // King: a BIOS face given the serifs of a royal proclamation
-      return Transform(Pc("itt"), Each(Serifs));
+      return Transform(Pc("itt"), [](const Glyph& g, int code) {
+        // Serifs belong to letters and figures; on punctuation they would read as crosses.
+        return IsLetterLike(code) ? Serifs(g) : g;
+      });
     case 11:  // Kool: a thin face leaning back, at ease
       return Transform(Pc("ps2thin"),
                        Each([](const Glyph& g) { return Lean(Narrow(g, 6), -1, 6, 6); }));

@@ -306,6 +306,22 @@ Glyph PlaceMark(Glyph letter, Glyph mark, bool below) {
   return letter;
 }
 
+// How many rows (0 to 3) `accented` raises the plain letter: the shift under which the plain
+// letter covers the most of it.
+int RaisedBy(const Glyph& plain, const Glyph& accented) {
+  int best = 0, best_overlap = -1;
+  for (int up = 0; up <= 3; ++up) {
+    const Glyph moved = Shift(plain, 0, -up);
+    int overlap = 0;
+    for (size_t r = 0; r < moved.size(); ++r) {
+      overlap += std::popcount(static_cast<unsigned>(moved[r] & accented[r]));
+      overlap -= std::popcount(static_cast<unsigned>(moved[r] & ~accented[r]));
+    }
+    if (overlap > best_overlap) best = up, best_overlap = overlap;
+  }
+  return best;
+}
+
 // The letter without a small stroke standing clear above its body, such as the dot of an i.
 Glyph WithoutDot(const Glyph& g) {
   const Glyph body = LargestStroke(g);
@@ -329,12 +345,17 @@ Font RebuildAccents(const Font& font, const Font& accents) {
   for (int code = 0x80; code < kGlyphCount; ++code) {
     const std::optional<uint8_t> base = Cp437BaseLetter(static_cast<uint8_t>(code));
     if (!base) continue;
-    const RowSpan body = InkRows(LargestStroke(accents.glyphs[*base]));
     const Glyph& accented = accents.glyphs[static_cast<size_t>(code)];
     const bool cedilla = *base == 'C' || *base == 'c';
+    RowSpan body = InkRows(LargestStroke(accents.glyphs[*base]));
+    if (cedilla) {
+      // A face may raise its letter to make room for the cedilla: the body ends where the plain
+      // letter, moved up as far as it best covers the accented one, ends.
+      body.bottom -= RaisedBy(accents.glyphs[*base], accented);
+    }
     Glyph mark{};
     for (int r = 0; r < kGlyphHeight; ++r) {
-      if (r < body.top || (cedilla && r > body.bottom)) {
+      if (cedilla ? r > body.bottom : r < body.top) {
         mark[static_cast<size_t>(r)] = accented[static_cast<size_t>(r)];
       }
     }
