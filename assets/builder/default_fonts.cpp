@@ -144,8 +144,9 @@ Font DefaultFont(int slot) {
       return Transform(Transform(Pc("phoenix"), Each([](const Glyph& g) { return Thicken(g); })),
                        Drip);
     case 4:  // Brush: a slim face drawn with a broad pen, slanted; it reads well at length
-      return Transform(Pc("compaq"),
-                       Each([](const Glyph& g) { return Thicken(Lean(Narrow(g, 5), 1, 6), 6); }));
+      return Transform(Pc("compaq"), Each([](const Glyph& g) {
+                         return Thicken(Lean(Narrow(g, 5), 1, 6, 6), 6);
+                       }));
     case 5:  // Chunky: strokes thickened both ways
       return Transform(Pc("phoenix8"), Each(ThickenDown));
     case 6:  // Computer: the VGA ROM face
