@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
 #include <string>
@@ -122,6 +123,35 @@ bool IsLetterLike(int code) {
          code == 0x91 || code == 0x92 || code == 0x9C || (code >= 0xE0 && code <= 0xEE);
 }
 
+// The medieval console face is laid out in code page 737: its ASCII, pictographs and box pieces
+// sit where code page 437 has them, its Greek letters are moved there, and the rest comes from
+// a console face under the same licence.
+Font OldEnglish() {
+  const Font& medieval = Face("medieval");
+  // Code page 437's Greek letters and their places in code page 737.
+  constexpr std::array<std::pair<int, int>, 13> kGreek = {{{0xE0, 0x98},
+                                                           {0xE2, 0x82},
+                                                           {0xE3, 0xA7},
+                                                           {0xE4, 0x91},
+                                                           {0xE5, 0xA9},
+                                                           {0xE6, 0xA3},
+                                                           {0xE7, 0xAB},
+                                                           {0xE8, 0x94},
+                                                           {0xE9, 0x87},
+                                                           {0xEA, 0x97},
+                                                           {0xEB, 0x9B},
+                                                           {0xED, 0xAD},
+                                                           {0xEE, 0x9C}}};
+  Font letters = medieval;
+  for (auto [to, from] : kGreek) {
+    letters.glyphs[static_cast<size_t>(to)] = medieval.glyphs[static_cast<size_t>(from)];
+  }
+  return LettersOver(letters, Face("console"), [](int code) {
+    return code < 0x80 || IsBoxCode(code) ||
+           (code >= 0xE0 && code <= 0xEE && code != 0xE1 && code != 0xEC);
+  });
+}
+
 GlyphChange Each(Glyph (*fn)(const Glyph&)) {
   return [fn](const Glyph& g, int) { return fn(g); };
 }
@@ -174,10 +204,8 @@ Font DefaultFont(int slot) {
     case 14:  // OCR: OCR-A
       return LettersOver(Face("ocr"), Face("vga"),
                          [](int code) { return code >= 0x21 && code < 0x7F; });
-    case 15:  // OldEng: a medieval console face; its Greek places hold other letters, so the
-              // rest of code page 437 comes from a console face under the same licence
-      return LettersOver(Face("medieval"), Face("console"),
-                         [](int code) { return code < 0x80 || IsBoxCode(code); });
+    case 15:  // OldEng: a medieval console face
+      return OldEnglish();
     case 16:  // Pooter: a home computer's ROM face
       return Pc("kaypro");
     case 17:  // Runes: runic shapes for the Latin letters
