@@ -254,6 +254,27 @@ TEST(FontFaces, TheDefaultFontsLettersLeaveTheirRightColumnFree) {
   for (int c = 0x21; c < 0x7F; ++c) EXPECT_EQ(Column(GlyphOf(kDefault, c), 7), 0) << char(c);
 }
 
+int LeftmostInk(const Cell& g, int first_row, int last_row) {
+  int left = 8;
+  for (int y = first_row; y <= last_row; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if (Ink(g, x, y)) left = std::min(left, x);
+    }
+  }
+  return left;
+}
+
+// The default font's slant runs from the descenders to the tops of the capitals: an upright stem
+// stands further right in each band of rows going up.
+TEST(FontFaces, TheDefaultFontLeansThroughItsWholeHeight) {
+  for (char c : std::string("HIl|")) {
+    const Cell g = GlyphOf(kDefault, c);
+    EXPECT_GT(LeftmostInk(g, 3, 5), LeftmostInk(g, 8, 10)) << c;
+  }
+  const Cell p = GlyphOf(kDefault, 'p');
+  EXPECT_GT(LeftmostInk(p, 8, 10), LeftmostInk(p, 13, 14)) << "the descender leans back";
+}
+
 // Terminus's own 8 x 16 strike keeps the thin middle strokes that its outline loses at 16 px.
 TEST(FontFaces, FutureKeepsItsMiddleStrokes) {
   constexpr int kFuture = 8;
