@@ -100,14 +100,14 @@ unsigned Mix(unsigned a, unsigned b) {
 
 Glyph Narrow(const Glyph& g, int width) {
   Glyph out = g;
-  const int counters = Counters(g);
+  const int counters = Counters(g), strokes = Strokes(g);
   for (ColumnSpan span = InkColumns(out); span.right - span.left + 1 > width;
        span = InkColumns(out)) {
     Glyph best = out;
     long best_score = -1;
     for (int c = span.left; c < span.right; ++c) {
       const Glyph merged = MergeColumns(out, c);
-      long score = Counters(merged) == counters ? 0 : 1000;
+      long score = Counters(merged) == counters && Strokes(merged) == strokes ? 0 : 1000;
       for (int y = 0; y < kGlyphHeight; ++y) {
         score += 10 * std::abs(Runs(merged, y) - Runs(out, y));
         score += Ink(out, c, y) != Ink(out, c + 1, y) ? 1 : 0;
@@ -120,13 +120,17 @@ Glyph Narrow(const Glyph& g, int width) {
   return out;
 }
 
-Glyph Lean(const Glyph& g, int direction, int last_column, int rows_per_step) {
-  // Row 12 is the first row below the baseline of the PC faces; rows above it lean one pixel
-  // further for every `rows_per_step` rows, descenders the other way.
-  auto lean = [direction, rows_per_step](int y) {
-    const int above = 12 - y;
-    return direction *
-           (above >= 0 ? above / rows_per_step : -((-above + rows_per_step - 1) / rows_per_step));
+namespace {
+
+constexpr int kBelowBaseline = 12;  // the first row under the baseline of the PC faces
+
+// Rows above `pivot` lean one pixel further for every `rows_per_step` rows; the descenders,
+// below the baseline, lean the other way.
+Glyph LeanAbout(const Glyph& g, int direction, int last_column, int rows_per_step, int pivot) {
+  auto lean = [direction, rows_per_step, pivot](int y) {
+    if (y > kBelowBaseline)
+      return -direction * ((y - kBelowBaseline + rows_per_step - 1) / rows_per_step);
+    return direction * (std::max(0, pivot - y) / rows_per_step);
   };
   int left = 1 << 10, right = -(1 << 10);
   for (int y = 0; y < kGlyphHeight; ++y) {
@@ -141,7 +145,7 @@ Glyph Lean(const Glyph& g, int direction, int last_column, int rows_per_step) {
   const ColumnSpan span = InkColumns(g);
   const int width = span.right - span.left + 1;
   if (right - left > last_column && width > 1) {
-    return Lean(Narrow(g, width - 1), direction, last_column, rows_per_step);
+    return LeanAbout(Narrow(g, width - 1), direction, last_column, rows_per_step, pivot);
   }
   const int move = right > last_column ? last_column - right : std::max(0, -left);
   Glyph leaned{};
@@ -160,6 +164,20 @@ Glyph Lean(const Glyph& g, int direction, int last_column, int rows_per_step) {
     }
   }
   return leaned;
+}
+
+}  // namespace
+
+Glyph Lean(const Glyph& g, int direction, int last_column, int rows_per_step) {
+  // Where a step of the lean would close a gap (a stroke moved under the gap beside it), the
+  // steps move up a row, and again; a glyph that no placing of the steps keeps open stays upright.
+  const int counters = Counters(g), strokes = Strokes(g);
+  for (int shift = 0; shift < rows_per_step; ++shift) {
+    const Glyph leaned =
+        LeanAbout(g, direction, last_column, rows_per_step, kBelowBaseline - shift);
+    if (Counters(leaned) == counters && Strokes(leaned) == strokes) return leaned;
+  }
+  return LeanAbout(g, 0, last_column, rows_per_step, kBelowBaseline);
 }
 
 // The glyph's rows from `top` to `bottom` spread over the whole cell, rows repeated evenly.

@@ -85,6 +85,11 @@ int Counters(const Glyph& g) {
   return counters;
 }
 
+int Strokes(const Glyph& g) {
+  std::array<int, kCells> label{};
+  return Label(g, true, true, label, [](int, int, int) {});
+}
+
 bool SafeToInk(const Glyph& g, int x, int y) {
   if (x < 0 || y < 0 || x >= kGlyphWidth || y >= kGlyphHeight || Ink(g, x, y)) return false;
   // The eight neighbours in order round the pixel.

@@ -11,6 +11,7 @@ bool Ink(const Glyph& g, int x, int y);  // false outside the cell
 void SetInk(Glyph& g, int x, int y);     // no effect outside the cell
 
 int Counters(const Glyph& g);
+int Strokes(const Glyph& g);
 Glyph CounterArea(const Glyph& g);  // the white pixels of all counters
 
 // Whether inking white pixel (x, y) keeps every stroke and counter as it is and leaves at least
