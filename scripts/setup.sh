@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
+  libgtest-dev libbenchmark-dev libopenmpt-dev
   # The font sources of the data file, one package a line.
   console-data
   fonts-dejavu-core

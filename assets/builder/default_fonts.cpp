@@ -5,10 +5,10 @@
 #include <string>
 
 #include "assets/builder/box_pieces.h"
-#include "assets/builder/cp437.h"
 #include "assets/builder/default_content.h"
 #include "assets/builder/font_transform.h"
 #include "assets/builder/glyph_art.h"
+#include "platform/cp437.h"
 
 namespace qbx {
 namespace {
@@ -119,8 +119,9 @@ Font Runes() {
 
 // Letters and figures of code page 437: ASCII, accented, Greek and the ligatures.
 bool IsLetterLike(int code) {
-  return IsPlainLetterOrDigit(code) || Cp437BaseLetter(static_cast<uint8_t>(code)).has_value() ||
-         code == 0x91 || code == 0x92 || code == 0x9C || (code >= 0xE0 && code <= 0xEE);
+  return IsPlainLetterOrDigit(code) ||
+         platform::Cp437BaseLetter(static_cast<uint8_t>(code)).has_value() || code == 0x91 ||
+         code == 0x92 || code == 0x9C || (code >= 0xE0 && code <= 0xEE);
 }
 
 // The medieval console face is laid out in code page 737: its ASCII, pictographs and box pieces

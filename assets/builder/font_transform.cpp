@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "assets/builder/cp437.h"
 #include "assets/builder/glyph_shape.h"
+#include "platform/cp437.h"
 
 namespace qbx {
 
@@ -361,7 +361,7 @@ Glyph WithoutDot(const Glyph& g) {
 Font RebuildAccents(const Font& font, const Font& accents) {
   Font out = font;
   for (int code = 0x80; code < kGlyphCount; ++code) {
-    const std::optional<uint8_t> base = Cp437BaseLetter(static_cast<uint8_t>(code));
+    const std::optional<uint8_t> base = platform::Cp437BaseLetter(static_cast<uint8_t>(code));
     if (!base) continue;
     const Glyph& accented = accents.glyphs[static_cast<size_t>(code)];
     const bool cedilla = *base == 'C' || *base == 'c';
@@ -393,13 +393,14 @@ Font MendAccents(const Font& font, const Font& marks) {
   const Font rebuilt = RebuildAccents(font, marks);
   Font out = font;
   for (int code = 0x80; code < kGlyphCount; ++code) {
-    const std::optional<uint8_t> base = Cp437BaseLetter(static_cast<uint8_t>(code));
+    const std::optional<uint8_t> base = platform::Cp437BaseLetter(static_cast<uint8_t>(code));
     if (!base) continue;
     const Glyph& glyph = font.glyphs[static_cast<size_t>(code)];
     bool twin = glyph == font.glyphs[*base];
     for (int other = 0x80; other < kGlyphCount; ++other) {
-      twin = twin || (other != code && Cp437BaseLetter(static_cast<uint8_t>(other)) == base &&
-                      glyph == font.glyphs[static_cast<size_t>(other)]);
+      twin = twin ||
+             (other != code && platform::Cp437BaseLetter(static_cast<uint8_t>(other)) == base &&
+              glyph == font.glyphs[static_cast<size_t>(other)]);
     }
     if (twin) out.glyphs[static_cast<size_t>(code)] = rebuilt.glyphs[static_cast<size_t>(code)];
   }
