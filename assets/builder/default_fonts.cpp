@@ -31,7 +31,7 @@ const std::map<std::string, Source>& Sources() {
       {"kaypro", {"/usr/share/fonts/pc/Px_Kaypro2k-2y.ttf", "fonts-pc-extra"}},
       {"ibm3270", {"/usr/share/fonts/pc/Px_IBM_3270pc.ttf", "fonts-pc-extra"}},
       {"itt", {"/usr/share/fonts/pc/Px_ITT_BIOS-2y.ttf", "fonts-pc-extra"}},
-      {"verite", {"/usr/share/fonts/pc/Px_Verite_8x16.ttf", "fonts-pc-extra"}},
+      {"ps2thin2", {"/usr/share/fonts/pc/Px_IBM_PS2thin2.ttf", "fonts-pc-extra"}},
       {"phoenix", {"/usr/share/fonts/pc/Px_PhoenixEGA_8x16.ttf", "fonts-pc-extra"}},
       {"compaq", {"/usr/share/fonts/pc/Px_CompaqThin_8x16.ttf", "fonts-pc-extra"}},
       {"ps2thin", {"/usr/share/fonts/pc/Px_IBM_PS2thin1.ttf", "fonts-pc-extra"}},
@@ -187,7 +187,7 @@ Font DefaultFont(int slot) {
     case 8:  // Future: Terminus, a clean technical face, from its own 8 x 16 bitmaps
       return Complete(Face("terminus"), Face("terminus"));
     case 9:  // Highseas: a sturdy face leaning into the wind, riding the swell
-      return Transform(Pc("verite"), [](const Glyph& g, int code) {
+      return Transform(Pc("ps2thin2"), [](const Glyph& g, int code) {
         return Bob(Thicken(Lean(Narrow(g, 5), 1, 6), 6), code);
       });
     case 10:  // King: a BIOS face given the serifs of a royal proclamation
