@@ -153,6 +153,14 @@ Font OldEnglish() {
   });
 }
 
+// A glyph narrowed to `width` and leaned (see Lean) inside columns 0-6, the last left free so
+// that letters do not touch. The pictographs (smileys, suits, arrows, the house) are pictures,
+// not letters: they keep their width and stand upright.
+Glyph Slanted(const Glyph& g, int code, int width, int direction, int rows_per_step) {
+  if (code < 0x20 || code == 0x7F) return g;
+  return Lean(Narrow(g, width), direction, kGlyphWidth - 2, rows_per_step);
+}
+
 GlyphChange Each(Glyph (*fn)(const Glyph&)) {
   return [fn](const Glyph& g, int) { return fn(g); };
 }
@@ -175,9 +183,9 @@ Font DefaultFont(int slot) {
       return Transform(Transform(Pc("phoenix"), Each([](const Glyph& g) { return Thicken(g); })),
                        Drip);
     case 4:  // Brush: a slim face drawn with a broad pen, slanted; it reads well at length
-      return Transform(Pc("compaq"), Each([](const Glyph& g) {
-                         return Thicken(Lean(Narrow(g, 5), 1, 6, 6), 6);
-                       }));
+      return Transform(Pc("compaq"), [](const Glyph& g, int code) {
+        return Thicken(Slanted(g, code, 5, 1, 6), 6);
+      });
     case 5:  // Chunky: strokes thickened both ways
       return Transform(Pc("phoenix8"), Each(ThickenDown));
     case 6:  // Computer: the VGA ROM face
@@ -186,9 +194,9 @@ Font DefaultFont(int slot) {
       return Transform(Pc("ibm3270"), Each([](const Glyph& g) { return Stretch(g, 1, 14); }));
     case 8:  // Future: Terminus, a clean technical face, from its own 8 x 16 bitmaps
       return Complete(Face("terminus"), Face("terminus"));
-    case 9:  // Highseas: a sturdy face leaning into the wind, riding the swell
+    case 9:  // Highseas: a face leaning into the wind, riding the swell
       return Transform(Pc("ps2thin2"), [](const Glyph& g, int code) {
-        return Bob(Thicken(Lean(Narrow(g, 5), 1, 6), 6), code);
+        return Bob(Thicken(Slanted(g, code, 5, 1, 4), 6), code);
       });
     case 10:  // King: a BIOS face given the serifs of a royal proclamation
       return Transform(Pc("itt"), [](const Glyph& g, int code) {
@@ -197,7 +205,7 @@ Font DefaultFont(int slot) {
       });
     case 11:  // Kool: a thin face leaning back, at ease
       return Transform(Pc("ps2thin"),
-                       Each([](const Glyph& g) { return Lean(Narrow(g, 6), -1, 6, 6); }));
+                       [](const Glyph& g, int code) { return Slanted(g, code, 6, -1, 6); });
     case 12:  // LCD: fourteen-segment letters and digits, drawn here
       return LettersOver(Segments(), Pc("ps2thin"));
     case 13:  // Legend: letters with a shadow
