@@ -191,7 +191,7 @@ constexpr CounterCase kCounters[] = {
     {'a', 1}, {'b', 1}, {'d', 1}, {'e', 1}, {'g', 1}, {'o', 1}, {'p', 1},
     {'q', 1}, {'0', 1}, {'6', 1}, {'8', 2}, {'9', 1},
 };
-const std::vector<int> kTransformed = {2, 3, 4, 5, 9, 10, 11, 13, 19};
+const std::vector<int> kTransformed = {2, 3, 4, 5, 7, 9, 10, 11, 13, 19};
 
 class TransformedFont : public EveryFont {};
 INSTANTIATE_TEST_SUITE_P(Fonts, TransformedFont, testing::ValuesIn(kTransformed),
@@ -218,6 +218,27 @@ TEST_P(TransformedFont, StrokesOfMAndWStayApart) {
     }
     EXPECT_GE(most, c == 'm' || c == 'w' ? 3 : 2) << c;
   }
+}
+
+int InkOf(int font, const std::string& codes) {
+  int ink = 0;
+  for (char c : codes) {
+    for (uint8_t row : GlyphOf(font, static_cast<uint8_t>(c))) ink += std::popcount(row);
+  }
+  return ink;
+}
+
+// A transform reaches the ligatures, the sharp s, the pound and the Greek as it reaches the
+// letters: against its letters, they carry as much ink as the plain VGA face's do against its.
+TEST_P(TransformedFont, TheRestOfTheFaceIsTransformedAlike) {
+  constexpr int kComputer = 6;
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const std::string others = "\x91\x92\xE1\x9C\xE0\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xED\xEE";
+  const int font = GetParam();
+  const double share = double(InkOf(font, others)) / InkOf(font, letters);
+  const double plain = double(InkOf(kComputer, others)) / InkOf(kComputer, letters);
+  EXPECT_GT(share / plain, 0.8);
+  EXPECT_LT(share / plain, 1.25);
 }
 
 TEST(FontFaces, NoTwoFontsAreNearTwinsInTheirLetters) {
