@@ -180,8 +180,8 @@ TEST_P(EveryFont, CapitalsStandNineRowsTallAtLeast) {
   }
 }
 
-// The fonts drawn by thickening, slanting, serifing or shadowing a source face, and the counters
-// their letters must keep.
+// The fonts drawn by thickening, slanting, stretching, serifing or shadowing a source face, and
+// the counters their letters must keep.
 struct CounterCase {
   char letter;
   int counters;
