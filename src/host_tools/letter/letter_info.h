@@ -10,7 +10,7 @@
 
 #include "letters/letter_keys.h"
 
-// Frames of 70.086 Hz between two replayed events, and their length in seconds.
+// Display frames between two replayed events, and the display's rate.
 constexpr int kFramesPerKey = 5;
 constexpr double kDisplayHz = 70.086;
 

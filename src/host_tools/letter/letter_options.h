@@ -34,5 +34,6 @@ ParsedLetterOptions ParseLetterOptions(int argc, char** argv);
 // The --help text.
 const char* LetterHelp();
 
-// The twenty fonts' names as the charset chooser lists them; font n is name n.
+// The font number (0-19) of a name in the charset chooser's list, case aside; nothing for any
+// other name.
 std::optional<int> FontByName(const std::string& name);
