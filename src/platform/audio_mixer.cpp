@@ -32,7 +32,7 @@ constexpr double kMaxRateHz = 1'000'000.0;
 // When nobody pulls, the oldest mixed output past this much is dropped, so memory stays bounded.
 constexpr double kMaxBufferedSeconds = 10.0;
 // Frames before an input's position that the widest filter can reach, and so its silent start.
-constexpr uint64_t kHistory = uint64_t{kFilterHalfTaps} * kFilterMaxSqueeze;
+constexpr uint64_t kHistory = uint64_t{kFilterDownHalfTaps} * kFilterMaxSqueeze;
 // Consumed frames are dropped from an input's buffers once there are this many and they are at
 // least half of what it holds, so every frame is moved at most about once.
 constexpr uint64_t kCompactFrames = 8192;
@@ -227,6 +227,10 @@ AudioMixer::~AudioMixer() = default;
 namespace {
 // The mix as interleaved samples, rounded half away from zero and saturated; the pointers do not
 // overlap, so the loop vectorises.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// AVX2's blends and packs make the clamp and the interleave cheap; the values are the same.
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 void ToSamples(const float* __restrict left, const float* __restrict right,
                int16_t* __restrict stereoFrames, size_t count) {
   for (size_t i = 0; i < count; ++i) {

@@ -12,8 +12,8 @@ namespace platform {
 
 namespace {
 
-// About 65 dB of stopband with the transition band 0.45 .. 0.55 of the lower rate that 48 taps
-// give.
+// With 40 taps upsampling, the images of a tone at 90 % of the lower Nyquist frequency stay about
+// 70 dB down (the transition band is 0.45 .. 0.55 of the lower rate).
 constexpr double kKaiserBeta = 6.2;
 constexpr int kLanes = 8;
 // Eight floats as one value of the compiler's vector extension: one AVX register, or two SSE
@@ -43,8 +43,8 @@ std::shared_ptr<const PolyphaseFilter> MakePolyphaseFilter(double squeeze) {
   squeeze = std::clamp(squeeze, 1.0, static_cast<double>(kFilterMaxSqueeze));
   auto filter = std::make_shared<PolyphaseFilter>();
   // A multiple of kLanes / 2 on each side, so a row is whole vectors.
-  const int half =
-      static_cast<int>(std::ceil(kFilterHalfTaps * squeeze / (kLanes / 2))) * (kLanes / 2);
+  const int base = squeeze > 1.0 ? kFilterDownHalfTaps : kFilterHalfTaps;
+  const int half = static_cast<int>(std::ceil(base * squeeze / (kLanes / 2))) * (kLanes / 2);
   filter->halfTaps = half;
   filter->taps = 2 * half;
   const double cutoff = 0.5 / squeeze;  // cycles per input frame
