@@ -42,6 +42,8 @@ constexpr size_t kBlock = 512;
 // A port access renders a few samples at a time: they go to the audio input in runs of at least
 // this many frames (under 3 ms), as the Sound Blaster's do.
 constexpr size_t kPushFrames = 128;
+// Rendering by time waits until this many samples are due (about 2 ms at most rates).
+constexpr uint64_t kMinRenderRun = 64;
 // Positions carry 10 fraction bits inside; the registers show the top 9.
 constexpr int kFractionBits = 10;
 
@@ -109,7 +111,14 @@ Gf1::Gf1(uint16_t basePort, uint32_t ramKb, AudioInput* output)
       mixRight_(kBlock),
       frames_(kBlock * 2) {}
 
-Gf1::~Gf1() = default;
+Gf1::~Gf1() {
+  // The stream file gets every sample up to the last time the chip was told of; the machine
+  // around it (the clock, the audio input) may already be gone.
+  clock_ = nullptr;
+  outputSource_ = nullptr;
+  output_ = nullptr;
+  if (!streamPath_.empty()) RenderUpTo(toldTick_, 0);
+}
 
 bool Gf1::OpenStreamFile(const std::string& path) {
   streamPath_ = path;
@@ -157,9 +166,10 @@ uint8_t Gf1::Read8(uint16_t port) {
 }
 
 void Gf1::Write8(uint16_t port, uint8_t value) {
-  CatchUp();
+  // The selects only say where the next data access goes: they change nothing that sounds.
   switch (static_cast<uint16_t>(port - base_)) {
     case kMixControl:
+      CatchUp();
       mixControl_ = value;
       break;
     case kVoiceSelect:
@@ -169,15 +179,17 @@ void Gf1::Write8(uint16_t port, uint8_t value) {
       registerSelect_ = value;
       break;
     case kDataLow:
-      WriteRegister(value, true, false);
+      DataWrite(value, true, false);
       break;
     case kDataHigh:
-      WriteRegister(static_cast<uint16_t>(value << 8), false, true);
+      DataWrite(static_cast<uint16_t>(value << 8), false, true);
       break;
     case kDramData:
+      CatchUp();
       dram_[dramAddress_ & ramMask_] = value;
       break;
     default:
+      CatchUp();
       break;
   }
 }
@@ -190,8 +202,7 @@ uint16_t Gf1::Read16(uint16_t port) {
 
 void Gf1::Write16(uint16_t port, uint16_t value) {
   if (static_cast<uint16_t>(port - base_) != kDataLow) return Device::Write16(port, value);
-  CatchUp();
-  WriteRegister(value, true, true);
+  DataWrite(value, true, true);
 }
 
 // ---- Registers ----------------------------------------------------------------------------
@@ -349,11 +360,14 @@ uint16_t Gf1::ReadRegister() {
 }
 
 void Gf1::WriteRegister(uint16_t value, bool lowByte, bool highByte) {
+  ApplyRegisterWrite(voices_[voiceSelect_], value, lowByte, highByte);
+}
+
+void Gf1::ApplyRegisterWrite(Gf1Voice& v, uint16_t value, bool lowByte, bool highByte) {
   const uint8_t reg = registerSelect_;
   if (reg >= 0x80) return;  // read numbers
   const Register& r = RegisterMap()[reg];
   if (!r.write) return;
-  Gf1Voice& v = voices_[voiceSelect_];
   if (!r.sixteenBit) {
     if (highByte) r.write(*this, v, value);
     return;
@@ -365,11 +379,28 @@ void Gf1::WriteRegister(uint16_t value, bool lowByte, bool highByte) {
   r.write(*this, v, view);
 }
 
+bool Gf1::WriteChangesNothing(uint16_t value, bool lowByte, bool highByte) {
+  const uint8_t reg = registerSelect_;
+  if (reg >= 0x80 || !RegisterMap()[reg].write) return true;
+  // The voice registers touch their voice alone: tried on a copy, the write shows its effect.
+  if (reg > static_cast<uint8_t>(Gf1Register::kRampControl)) return false;
+  Gf1Voice copy = voices_[voiceSelect_];
+  ApplyRegisterWrite(copy, value, lowByte, highByte);
+  return copy == voices_[voiceSelect_];
+}
+
+void Gf1::DataWrite(uint16_t value, bool lowByte, bool highByte) {
+  // A player rewrites its voices' settings on every tick, mostly with the values they have.
+  if (WriteChangesNothing(value, lowByte, highByte)) return;
+  CatchUp();
+  WriteRegister(value, lowByte, highByte);
+}
+
 void Gf1::SetActiveVoices(uint8_t value) {
   activeVoicesRegister_ = value;
   const int voices = std::clamp((value & 0x1F) + 1, kMinVoices, kMaxVoices);
   if (voices == activeVoices_) return;
-  FlushOutput();  // the frames made so far go out at the rate they were made at
+  PushPending();  // the frames made so far go out at the rate they were made at
   // The rate changes from here on: count the samples due from now at the new rate.
   anchorTick_ = renderedTick_;
   anchorSamples_ = 0;
@@ -379,14 +410,22 @@ void Gf1::SetActiveVoices(uint8_t value) {
 // ---- Time -----------------------------------------------------------------------------------
 
 void Gf1::CatchUp() {
-  if (clock_) AdvanceTo(clock_());
+  RenderUpTo(clock_ ? std::max(clock_(), toldTick_) : toldTick_, 0);
 }
 
 void Gf1::AdvanceTo(Tick now) {
+  // The machine advances the chip at every access to its ports and at every event: a few
+  // samples wait for the next run, or for an access that changes or shows what sounds.
+  toldTick_ = std::max(toldTick_, now);
+  RenderUpTo(now, kMinRenderRun);
+}
+
+void Gf1::RenderUpTo(Tick now, uint64_t atLeast) {
   if (now <= renderedTick_) return;
-  renderedTick_ = now;
   const uint64_t elapsed = now - anchorTick_;
   const uint64_t due = elapsed * kGf1ClockHz / (static_cast<uint64_t>(activeVoices_) * kPitHz);
+  if (atLeast > 0 && due < anchorSamples_ + atLeast) return;
+  renderedTick_ = now;
   if (due <= anchorSamples_) return;
   const uint64_t samples = due - anchorSamples_;
   anchorSamples_ = due;
@@ -395,7 +434,7 @@ void Gf1::AdvanceTo(Tick now) {
 
 void Gf1::RenderSamples(size_t samples) {
   Render(samples);
-  FlushOutput();
+  PushPending();
 }
 
 void Gf1::Render(size_t samples) {
@@ -410,12 +449,17 @@ void Gf1::Render(size_t samples) {
     }
     if (streamFile_ && streamFile_->isOpen()) streamFile_->Write(out, n * 4);
     pendingFrames_ += n;
-    if (pendingFrames_ >= kPushFrames) FlushOutput();
+    if (pendingFrames_ >= kPushFrames) PushPending();
     samples -= n;
   }
 }
 
 void Gf1::FlushOutput() {
+  CatchUp();
+  PushPending();
+}
+
+void Gf1::PushPending() {
   if (pendingFrames_ == 0) return;
   AudioInput* output = outputSource_ ? outputSource_() : output_;
   if (output != nullptr) output->Push(frames_.data(), pendingFrames_, outputRateHz());
