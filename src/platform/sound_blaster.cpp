@@ -28,6 +28,7 @@ constexpr int kResetAnswerReads = 3;
 
 constexpr size_t kReadQueueLimit = 64;
 constexpr size_t kFlushFrames = 64;
+constexpr size_t kFlushRawBytes = 4096;
 // The slot clock moves its origin before the products in SlotTick could grow past 64 bits.
 constexpr uint64_t kRebaseSlots = uint64_t{1} << 30;
 
@@ -364,7 +365,9 @@ void SoundBlaster::AdvanceTo(Tick now) {
     break;
   }
   renderedTo_ = now;
-  if (frames_.size() >= 2 * kFlushFrames) FlushOutput();
+  // The recording goes out as it grows too: with nobody listening no frames are made, and it
+  // would otherwise be held whole until the end.
+  if (frames_.size() >= 2 * kFlushFrames || raw_.size() >= kFlushRawBytes) FlushOutput();
 }
 
 void SoundBlaster::RenderSlotsBefore(Tick t) {
