@@ -404,6 +404,7 @@ void Gf1::SetActiveVoices(uint8_t value) {
   // The rate changes from here on: count the samples due from now at the new rate.
   anchorTick_ = renderedTick_;
   anchorSamples_ = 0;
+  runDueTick_ = 0;
   activeVoices_ = voices;
 }
 
@@ -421,10 +422,16 @@ void Gf1::AdvanceTo(Tick now) {
 }
 
 void Gf1::RenderUpTo(Tick now, uint64_t atLeast) {
-  if (now <= renderedTick_) return;
+  if (now <= renderedTick_ || (atLeast > 0 && now < runDueTick_)) return;
   const uint64_t elapsed = now - anchorTick_;
-  const uint64_t due = elapsed * kGf1ClockHz / (static_cast<uint64_t>(activeVoices_) * kPitHz);
-  if (atLeast > 0 && due < anchorSamples_ + atLeast) return;
+  const uint64_t perTick = static_cast<uint64_t>(activeVoices_) * kPitHz;
+  const uint64_t due = elapsed * kGf1ClockHz / perTick;
+  if (atLeast > 0 && due < anchorSamples_ + atLeast) {
+    // The first tick with the run due: until then an advance needs no division.
+    runDueTick_ = anchorTick_ + ((anchorSamples_ + atLeast) * perTick + kGf1ClockHz - 1) /
+                                    kGf1ClockHz;
+    return;
+  }
   renderedTick_ = now;
   if (due <= anchorSamples_) return;
   const uint64_t samples = due - anchorSamples_;
