@@ -168,8 +168,8 @@ bool RenderWithLibxmp(const fs::path& song) {
 
 // Our render of seconds of song through path, as a shell command line.
 std::string QuillboxCommand(const fs::path& song, const std::string& path, int seconds) {
-  return "'" + std::string(QUILLBOX_BINARY_DIR) + "/src/tools/quillbox-render' '" +
-         song.string() + "' /dev/null --seconds " + std::to_string(seconds) + " " + path;
+  return "'" + std::string(QUILLBOX_BINARY_DIR) + "/src/tools/quillbox-render' '" + song.string() +
+         "' /dev/null --seconds " + std::to_string(seconds) + " " + path;
 }
 
 std::string LibxmpCommand(const fs::path& song, int seconds) {
@@ -262,8 +262,8 @@ void BM_RenderAgainstLibxmp(benchmark::State& state) {
     state.counters["insn_ratio"] =
         static_cast<double>(ourInstructions) / static_cast<double>(peerInstructions);
     state.counters["music_insn_ratio"] =
-        static_cast<double>(ourInstructions - ourStartUpInstructions) * kSeconds /
-        (kSeconds - 1) / static_cast<double>(peerInstructions);
+        static_cast<double>(ourInstructions - ourStartUpInstructions) * kSeconds / (kSeconds - 1) /
+        static_cast<double>(peerInstructions);
   } else if (CallgrindWanted()) {
     const int64_t peer = CallgrindInstructions(LibxmpCommand(song, kSeconds));
     const int64_t peerStartUp = CallgrindInstructions(LibxmpCommand(song, 1));

@@ -1,7 +1,7 @@
 #include "platform/ac_coupling.h"
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -45,8 +45,8 @@ void AcCoupledInput::Push(const int16_t* stereoFrames, size_t frames, double rat
     held = high < held ? high : held;
 #endif
     // Half with the level's sign: the same whole number after truncation, -0 included.
-    const Doubles2 away = reinterpret_cast<Doubles2>(
-        (reinterpret_cast<Longs2>(held) & kSign) | reinterpret_cast<Longs2>(half));
+    const Doubles2 away = reinterpret_cast<Doubles2>((reinterpret_cast<Longs2>(held) & kSign) |
+                                                     reinterpret_cast<Longs2>(half));
     const Ints2 sample = __builtin_convertvector(held + away, Ints2);
     out[2 * i] = static_cast<int16_t>(sample[0]);
     out[2 * i + 1] = static_cast<int16_t>(sample[1]);

@@ -1,8 +1,8 @@
 #include "platform/gf1.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/audio_mixer.h"
@@ -428,8 +428,8 @@ void Gf1::RenderUpTo(Tick now, uint64_t atLeast) {
   const uint64_t due = elapsed * kGf1ClockHz / perTick;
   if (atLeast > 0 && due < anchorSamples_ + atLeast) {
     // The first tick with the run due: until then an advance needs no division.
-    runDueTick_ = anchorTick_ + ((anchorSamples_ + atLeast) * perTick + kGf1ClockHz - 1) /
-                                    kGf1ClockHz;
+    runDueTick_ =
+        anchorTick_ + ((anchorSamples_ + atLeast) * perTick + kGf1ClockHz - 1) / kGf1ClockHz;
     return;
   }
   renderedTick_ = now;
@@ -486,7 +486,9 @@ using Ints8 = int32_t __attribute__((vector_size(32)));
 using Shorts8 = int16_t __attribute__((vector_size(16)));
 constexpr float kRound = 12582912.0F;
 
-float Held(float v) { return std::clamp(v, -32768.0F, 32767.0F); }
+float Held(float v) {
+  return std::clamp(v, -32768.0F, 32767.0F);
+}
 
 Floats4 Held(Floats4 v) {
   const Floats4 low = Floats4{} - 32768.0F;
@@ -509,8 +511,7 @@ void ToSamples(const float* left, const float* right, int16_t* out, size_t sampl
   }
   for (; i < samples; ++i) {
     out[2 * i] = static_cast<int16_t>(static_cast<int32_t>((Held(left[i]) + kRound) - kRound));
-    out[2 * i + 1] =
-        static_cast<int16_t>(static_cast<int32_t>((Held(right[i]) + kRound) - kRound));
+    out[2 * i + 1] = static_cast<int16_t>(static_cast<int32_t>((Held(right[i]) + kRound) - kRound));
   }
 }
 }  // namespace

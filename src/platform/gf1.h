@@ -130,8 +130,8 @@ class Gf1 : public Device {
   int activeVoices_ = 14;
   // Rendering time: samples rendered since anchorTick_ at the present rate.
   Tick renderedTick_ = 0;
-  Tick toldTick_ = 0;     // the latest time AdvanceTo was given
-  Tick runDueTick_ = 0;   // no run of samples is due before this tick
+  Tick toldTick_ = 0;    // the latest time AdvanceTo was given
+  Tick runDueTick_ = 0;  // no run of samples is due before this tick
   Tick anchorTick_ = 0;
   uint64_t anchorSamples_ = 0;
   std::function<Tick()> clock_;

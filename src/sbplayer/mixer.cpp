@@ -52,9 +52,8 @@ void OutputStereo(const uint16_t* __restrict left, const uint16_t* __restrict ri
   // A frame's two bytes as one little-endian word: left first, then right.
   static_assert(std::endian::native == std::endian::little);
   for (uint32_t i = 0; i < n; ++i) {
-    const auto frame =
-        static_cast<uint16_t>(OutputByte(left[i], shift, offset, volume) |
-                              (OutputByte(right[i], shift, offset, volume) << 8));
+    const auto frame = static_cast<uint16_t>(OutputByte(left[i], shift, offset, volume) |
+                                             (OutputByte(right[i], shift, offset, volume) << 8));
     std::memcpy(target + 2 * i, &frame, sizeof frame);
   }
 }

@@ -190,7 +190,7 @@ TEST(Gf1Time, AdvanceRendersTheSamplesDueAtTheOutputRate) {
   EXPECT_EQ(card.out.frames(), 30870U);
   card.out.Clear();
   card.chip.AdvanceTo(kPitHz + kPitHz / 1000);  // held back, then pushed at the old rate
-  card.Set8(0x0E, 0xCD);  // 14 voices: 44,100 Hz from here on
+  card.Set8(0x0E, 0xCD);                        // 14 voices: 44,100 Hz from here on
   EXPECT_NEAR(static_cast<double>(card.out.frames()), 30.87, 1.0);
   EXPECT_DOUBLE_EQ(card.out.rates.back(), 30870.0);
   card.out.Clear();
