@@ -1,7 +1,8 @@
 // quillbox-render's paths against libxmp (44.1 kHz stereo) on the same songs, 60 seconds of each:
 // a generated 4-channel song, the build's default song and a generated 8-channel song. Every
 // iteration renders through libxmp in this process and through quillbox-render in a child, one
-// after the other, and the counters compare the two:
+// after the other, and the counters compare the two. Times are each side's fastest iteration: a
+// machine busy with other work only ever adds time, and not to both sides alike.
 //   ratio             our render's processor time (user + system) / libxmp's, start-up, loading
 //                     and writing included
 //   music_ratio       the same for the music alone: our start-up and load (a one-second render)
@@ -223,7 +224,7 @@ void BM_RenderAgainstLibxmp(benchmark::State& state) {
     return;
   }
   InstructionCounter counter;
-  double peerSeconds = 0, ourSeconds = 0, ourMusicSeconds = 0;
+  double peerSeconds = 1e9, ourSeconds = 1e9, ourStartUpSeconds = 1e9;
   int64_t peerInstructions = 0, ourInstructions = 0, ourStartUpInstructions = 0;
   bool counted = true;
   for (auto _ : state) {
@@ -244,18 +245,20 @@ void BM_RenderAgainstLibxmp(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(ours);
-    peerSeconds += peer;
-    ourSeconds += ours;
-    // The music alone: a one-second render's start-up, load and second taken off, the rest
-    // scaled to the whole song.
-    ourMusicSeconds += std::max(0.0, ours - startUp) * kSeconds / (kSeconds - 1);
+    peerSeconds = std::min(peerSeconds, peer);
+    ourSeconds = std::min(ourSeconds, ours);
+    ourStartUpSeconds = std::min(ourStartUpSeconds, startUp);
     counted = counted && i0 >= 0 && i3 >= 0;
     peerInstructions += i1 - i0;
     ourInstructions += i2 - i1;
     ourStartUpInstructions += i3 - i2;
   }
-  state.counters["libxmp_s"] = peerSeconds / static_cast<double>(state.iterations());
-  state.counters["ours_s"] = ourSeconds / static_cast<double>(state.iterations());
+  // The music alone: a one-second render's start-up, load and second taken off, the rest
+  // scaled to the whole song.
+  const double ourMusicSeconds =
+      std::max(0.0, ourSeconds - ourStartUpSeconds) * kSeconds / (kSeconds - 1);
+  state.counters["libxmp_s"] = peerSeconds;
+  state.counters["ours_s"] = ourSeconds;
   state.counters["ratio"] = peerSeconds > 0 ? ourSeconds / peerSeconds : 0;
   state.counters["music_ratio"] = peerSeconds > 0 ? ourMusicSeconds / peerSeconds : 0;
   if (counted && peerInstructions > 0) {
@@ -280,7 +283,7 @@ void BM_RenderAgainstLibxmp(benchmark::State& state) {
 BENCHMARK(BM_RenderAgainstLibxmp)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
