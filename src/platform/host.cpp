@@ -1,6 +1,7 @@
 // The host: options, the machine with its backend, the program's run and its end.
 #include "platform/host.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,7 @@ int RunHeadless(const MachineConfig& config, ProgramMain program) {
     }
     script = std::move(parsed.commands);
   }
+  const auto wallStart = std::chrono::steady_clock::now();
   MachineConfig machineConfig = config;
   machineConfig.audioRateHz = 44100;
   Machine machine(machineConfig);
@@ -82,6 +84,15 @@ int RunHeadless(const MachineConfig& config, ProgramMain program) {
   machine.FlushConsole();
   backend->Finish(machine);
   std::fflush(stdout);
+  if (config.stats) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double virtualSeconds = SecondsFromTicks(machine.Now());
+    std::fprintf(stderr,
+                 "quillbox: stats: frames %llu, virtual %.2f s, wall %.2f s (%.1fx real time)\n",
+                 static_cast<unsigned long long>(backend->framesSeen()), virtualSeconds, wall,
+                 wall > 0 ? virtualSeconds / wall : 0.0);
+  }
   return code;
 }
 

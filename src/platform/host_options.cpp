@@ -45,6 +45,9 @@ const char* OptionsHelp() {
          "  --scale N              window scale, 1-8 (default 2)\n"
          "  --aspect [4:3]         show the 640x400 picture on a 4:3 screen (640x480)\n"
          "  --fullscreen           start in fullscreen (Alt+Enter toggles)\n"
+         "  --stats                at exit, one line on stderr: wall time, frames, pictures\n"
+         "                         shown, audio underruns and queue depth (headless: frames,\n"
+         "                         virtual and wall time)\n"
          "  In the window, Ctrl+F5 saves the picture as quillbox-NNNN.png in the current folder.\n"
          "  --sb-card none|sb2|sbpro|sb16   Sound Blaster model (default sb16)\n"
          "  --sb-port HEX          Sound Blaster base port (default 220)\n"
@@ -101,6 +104,9 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     } else if (n == "--headless") {
       if (!flag()) return fail("--headless takes no value");
       c.headless = true;
+    } else if (n == "--stats") {
+      if (!flag()) return fail("--stats takes no value");
+      c.stats = true;
     } else if (n == "--fullscreen") {
       if (!flag()) return fail("--fullscreen takes no value");
       c.fullscreen = true;

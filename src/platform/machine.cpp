@@ -211,6 +211,12 @@ Tick Machine::Now() const {
 bool Machine::inInterrupt() const {
   return state_->inInterrupt;
 }
+Tick Machine::NextEvent() const {
+  return state_->dirty ? state_->now : state_->nextEvent;
+}
+int Machine::interruptLineRunning() const {
+  return state_->runningLine;
+}
 
 void Machine::SetBackend(std::unique_ptr<Backend> backend) {
   state_->backend = std::move(backend);
@@ -268,6 +274,11 @@ void Machine::AdvanceTo(Tick t) {
   }
 }
 
+void Machine::SynchronizeDevices() {
+  std::lock_guard guard(state_->lock);
+  Step(state_->now);
+}
+
 void Machine::Step(Tick t) {
   State& s = *state_;
   for (;;) {
@@ -300,6 +311,7 @@ void Machine::DeliverInterrupts() {
       explicit InHandler(bool& f) : flag(f) { flag = true; }
       ~InHandler() { flag = false; }
     } running(s.inInterrupt);
+    s.runningLine = line;
     if (handler) {
       handler();
     } else {
@@ -307,6 +319,7 @@ void Machine::DeliverInterrupts() {
       if (line >= 8) s.pic->Write8(0xA0, 0x20);
       s.pic->Write8(0x20, 0x20);
     }
+    s.runningLine = -1;
   }
 }
 

@@ -91,9 +91,17 @@ class Machine {
   // (unless interrupts are off or a handler is running; then when that ends).
   void AdvanceTo(Tick t);
   void AdvanceBy(Tick dt);
+  // Brings every device up to now, as the use of its port would: the cards render their sound
+  // so far, so a listener gets it without waiting for their next event.
+  void SynchronizeDevices();
   // An interrupt request on IRQ line 0-15 (edge). Masked lines stay pending in the PIC.
   void RaiseIrq(uint8_t line);
   bool inInterrupt() const;
+  // The earliest event the devices have announced: the machine need not run before it unless
+  // the program touches a port. Now() when an access may have changed it. Under lock().
+  Tick NextEvent() const;
+  // The IRQ line whose handler is running, or the one whose handler threw out of it; -1: none.
+  int interruptLineRunning() const;
 
   Backend& backend();
 

@@ -28,6 +28,7 @@ struct MachineConfig {
   bool aspect = false;                                   // --aspect (4:3)
   bool fullscreen = false;                               // --fullscreen
   uint32_t audioRateHz = 44100;  // the mixer's output: the window's audio device rate
+  bool stats = false;            // --stats: the run's pace on stderr at exit
 
   // Headless instruments.
   std::string keysFile;               // --keys FILE

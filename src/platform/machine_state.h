@@ -44,6 +44,7 @@ struct Machine::State {
   std::array<pc::InterruptHandler, 256> vectors{};
   int interruptsOff = 0;
   bool inInterrupt = false;
+  int runningLine = -1;  // left set when a handler throws, so a report can name it
   bool advancing = false;
   uint64_t framesHandled = 0;
   uint32_t timeOfDay = 0;

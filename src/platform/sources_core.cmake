@@ -16,5 +16,9 @@ list(APPEND QUILLBOX_PLATFORM_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/host_options.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_backend.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/headless/key_script.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/audio_queue.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/drift_resampler.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/interrupt_thread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_host.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_keys.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_keys.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_presenter.cpp)
