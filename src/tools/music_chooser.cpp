@@ -4,6 +4,7 @@
 
 #include "gusplayer/gus_player.h"
 #include "letters/file_browser.h"
+#include "letters/program_files.h"
 #include "sbplayer/sb_player.h"
 #include "shell/shell_state.h"
 #include "tools/tools.h"
@@ -44,4 +45,6 @@ void ChooseMusic() {
   if (path == kEscapePressed) return;
   if (SoundDevice == 2) ReplaceUltraSoundSong(path);
   if (SoundDevice == 1) ReplaceSoundBlasterSong(path);
+  // The appender must not write into the song the players were given.
+  if (SoundDevice != 0) SetPlayingSong(path);
 }
