@@ -10,6 +10,10 @@ packages=(
   libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
   fonts-dejavu-core fonts-dseg fonts-ocr-a fonts-pc fonts-pc-extra fonts-terminus console-data
+  # The window's tests and benchmark: an X server, a window manager and key input of their own.
+  xvfb
+  openbox
+  xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
