@@ -3,7 +3,6 @@
 #include <map>
 #include <string>
 
-#include "assets/builder/cp437.h"
 #include "assets/builder/default_content.h"
 #include "assets/builder/font_transform.h"
 #include "assets/builder/glyph_art.h"

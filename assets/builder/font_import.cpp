@@ -10,8 +10,8 @@
 #include <optional>
 #include <sstream>
 
-#include "assets/builder/cp437.h"
 #include "assets/builder/font.h"
+#include "platform/cp437.h"
 
 namespace qbx {
 namespace {
@@ -79,7 +79,7 @@ void AssignByUnicode(Font& font, const std::vector<Glyph>& glyphs,
     for (char32_t ch : chars[i]) by_char.emplace(ch, i);
   }
   for (int code = 0; code < kGlyphCount; ++code) {
-    std::vector<char32_t> wanted = {Cp437ToUnicode(static_cast<uint8_t>(code))};
+    std::vector<char32_t> wanted = {platform::Cp437Glyph(static_cast<uint8_t>(code))};
     if (auto it = Aliases().find(static_cast<uint8_t>(code)); it != Aliases().end()) {
       wanted.insert(wanted.end(), it->second.begin(), it->second.end());
     }
@@ -97,27 +97,6 @@ void AssignByUnicode(Font& font, const std::vector<Glyph>& glyphs,
 uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
   return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8 |
          static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
-}
-
-// Decodes one UTF-8 character at `at`; advances `at`. Malformed bytes are skipped as U+FFFD.
-char32_t NextUtf8(const std::vector<uint8_t>& d, size_t& at, size_t end) {
-  const uint8_t lead = d[at++];
-  int extra = 0;
-  char32_t ch = 0xFFFD;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0)
-    extra = 1, ch = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0)
-    extra = 2, ch = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0)
-    extra = 3, ch = lead & 0x07;
-  else
-    return 0xFFFD;
-  for (int i = 0; i < extra; ++i) {
-    if (at >= end || (d[at] & 0xC0) != 0x80) return 0xFFFD;
-    ch = (ch << 6) | (d[at++] & 0x3F);
-  }
-  return ch;
 }
 
 Font FromCells(const std::vector<SourceGlyph>& cells,
@@ -190,6 +169,7 @@ Font ImportPsf2(const std::vector<uint8_t>& d, const std::string& name) {
   std::optional<std::vector<std::vector<char32_t>>> chars;
   if (flags & 0x01) {
     chars.emplace(count);
+    const std::string_view table(reinterpret_cast<const char*>(d.data()), d.size());
     size_t at = static_cast<size_t>(glyph_end);
     for (size_t i = 0; i < count && at < d.size(); ++i) {
       bool in_sequence = false;
@@ -203,7 +183,7 @@ Font ImportPsf2(const std::vector<uint8_t>& d, const std::string& name) {
           ++at;
           continue;
         }
-        const char32_t ch = NextUtf8(d, at, d.size());
+        const char32_t ch = platform::NextUtf8(table, at);
         if (!in_sequence) (*chars)[i].push_back(ch);
       }
     }
@@ -386,7 +366,7 @@ Font ImportOutline(const std::filesystem::path& path) {
   const int baseline = (kGlyphHeight - height) / 2 + ascender;
   Font font;
   for (int code = 1; code < kGlyphCount; ++code) {
-    std::vector<char32_t> wanted = {Cp437ToUnicode(static_cast<uint8_t>(code))};
+    std::vector<char32_t> wanted = {platform::Cp437Glyph(static_cast<uint8_t>(code))};
     if (auto it = Aliases().find(static_cast<uint8_t>(code)); it != Aliases().end()) {
       wanted.insert(wanted.end(), it->second.begin(), it->second.end());
     }
@@ -445,17 +425,10 @@ std::vector<uint8_t> EncodePsf2(const Font& font) {
   const auto bytes = font.Bytes();
   out.insert(out.end(), bytes.begin(), bytes.end());
   for (int code = 0; code < kGlyphCount; ++code) {
-    const char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(code));
-    if (ch < 0x80) {
-      out.push_back(static_cast<uint8_t>(ch));
-    } else if (ch < 0x800) {
-      out.push_back(static_cast<uint8_t>(0xC0 | ch >> 6));
-      out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
-    } else {
-      out.push_back(static_cast<uint8_t>(0xE0 | ch >> 12));
-      out.push_back(static_cast<uint8_t>(0x80 | ((ch >> 6) & 0x3F)));
-      out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
-    }
+    const char32_t ch = platform::Cp437Glyph(static_cast<uint8_t>(code));
+    std::string utf8;
+    platform::AppendUtf8(utf8, ch);
+    out.insert(out.end(), utf8.begin(), utf8.end());
     out.push_back(0xFF);
   }
   return out;

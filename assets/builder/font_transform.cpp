@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "assets/builder/cp437.h"
+#include "platform/cp437.h"
 
 namespace qbx {
 
@@ -13,7 +13,8 @@ bool IsBoxCode(int code) {
 
 bool IsLetterOrDigit(int code) {
   return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
-         (code >= 'a' && code <= 'z') || Cp437BaseLetter(static_cast<uint8_t>(code)).has_value();
+         (code >= 'a' && code <= 'z') ||
+         platform::Cp437BaseLetter(static_cast<uint8_t>(code)).has_value();
 }
 
 Font Transform(const Font& font, const GlyphChange& change, Reach reach) {
@@ -171,7 +172,7 @@ Font Merge(const Font& letters, const Font& rest, const std::function<bool(int c
 Font RebuildAccents(const Font& font, const Font& accents) {
   Font out = font;
   for (int code = 0x80; code < kGlyphCount; ++code) {
-    const std::optional<uint8_t> base = Cp437BaseLetter(static_cast<uint8_t>(code));
+    const std::optional<uint8_t> base = platform::Cp437BaseLetter(static_cast<uint8_t>(code));
     if (!base) continue;
     const Glyph& plain = accents.glyphs[*base];
     const Glyph& accented = accents.glyphs[static_cast<size_t>(code)];

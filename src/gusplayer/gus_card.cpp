@@ -7,6 +7,8 @@
 #include "gusplayer/gus_player_state.h"
 #include "platform/pc.h"
 
+namespace gusplayer {
+
 uint16_t GusBasePort = 0x220;
 uint16_t GusMixerValue = 1;
 uint16_t GusFrequencyTable[kGusFrequencyEntries] = {};
@@ -145,3 +147,5 @@ void GusResetCard() {
   }
   GusSetMixer(GusMixerValue);
 }
+
+}  // namespace gusplayer

@@ -10,6 +10,8 @@
 #include "platform/pc.h"
 #include "screen/screen.h"
 
+namespace letters {
+
 namespace {
 
 constexpr std::string_view kCannotWrite = "Cannot write to that file! Pls press space.";
@@ -54,12 +56,14 @@ void AppendLetter() {
   if (path == kEscapePressed) return;
   const pc::FileHandle file = OpenForAppending(path);
 
-  ShowLetterScreen(StarHue::kMagenta, true, 35, "+ Append +");
+  ShowLetterScreen(effects::StarHue::kMagenta, true, 35, "+ Append +");
   if (file == pc::kNoFile) {
-    DrawText(20, 20, kCannotWrite, 209);
+    screen::DrawText(20, 20, kCannotWrite, 209);
     WaitForSpace();
     return;
   }
   RecordLetter(file);
   pc::DosClose(file);
 }
+
+}  // namespace letters

@@ -8,6 +8,8 @@
 #include "screen/regions.h"
 #include "screen/screen.h"
 
+namespace letters {
+
 namespace {
 
 constexpr uint8_t kPromptColour = 209;
@@ -22,22 +24,22 @@ constexpr std::string_view kAlreadyExists = "That file already exists!";
 
 void EraseMessage(std::string_view message) {
   for (size_t k = 0; k < message.size(); ++k)
-    DrawGlyph(static_cast<uint8_t>(kMessageColumn + k), kMessageRow, ' ', 0);
+    screen::DrawGlyph(static_cast<uint8_t>(kMessageColumn + k), kMessageRow, ' ', 0);
 }
 
 // Asks for a name until a new letter file of that name is created; returns its handle, or
 // kNoFile when the user leaves with Esc. A name that is taken is never emptied: continuing a
 // letter is the appender's job. The typed name stays for correction after a refusal.
 pc::FileHandle PromptAndCreate() {
-  ClearBelowHeader();
-  DrawText(20, 20, kPrompt, kPromptColour);
+  screen::ClearBelowHeader();
+  screen::DrawText(20, 20, kPrompt, kPromptColour);
   std::string name(kNameLength, ' ');
   int p = 1;
   std::string_view message;  // the refusal on row 23, until the next key
   for (;;) {
     uint8_t scan = 0;
     uint8_t character = 0;
-    NextFrameKey(scan, character);
+    effects::NextFrameKey(scan, character);
     if (!message.empty() && (scan != 0 || character != 0)) {
       EraseMessage(message);
       message = {};
@@ -47,11 +49,12 @@ pc::FileHandle PromptAndCreate() {
       if (p > 1) {
         --p;
         name[p - 1] = ' ';
-        DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, ' ', kPromptColour);
+        screen::DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, ' ', kPromptColour);
       }
     } else if (character >= 33 && character <= 126 && p <= kNameLength) {
       name[p - 1] = static_cast<char>(character);
-      DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, character, kPromptColour);
+      screen::DrawGlyph(static_cast<uint8_t>(p + kNameColumnBase), kNameRow, character,
+                        kPromptColour);
       ++p;
     }
     if (character == 13) {
@@ -60,7 +63,7 @@ pc::FileHandle PromptAndCreate() {
       const int error = fileName.empty() ? pc::kDosPathNotFound : pc::DosCreateNew(fileName, file);
       if (error == 0) return file;
       message = error == pc::kDosFileExists ? kAlreadyExists : kCannotCreate;
-      DrawText(kMessageColumn, kMessageRow, message, kPromptColour);
+      screen::DrawText(kMessageColumn, kMessageRow, message, kPromptColour);
     }
   }
 }
@@ -70,7 +73,9 @@ pc::FileHandle PromptAndCreate() {
 void ComposeLetter() {
   const pc::FileHandle file = PromptAndCreate();
   if (file == pc::kNoFile) return;
-  ShowLetterScreen(StarHue::kMagenta, false, 36, "+ Write +");
+  ShowLetterScreen(effects::StarHue::kMagenta, false, 36, "+ Write +");
   RecordLetter(file);
   pc::DosClose(file);
 }
+
+}  // namespace letters

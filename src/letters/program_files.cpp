@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace letters {
+
 namespace {
 // The names under which the shell opens them, relative to the drive's root.
 constexpr std::string_view kDataFile = "Datafile.qbx";
@@ -18,3 +20,5 @@ bool IsProgramFile(pc::FileHandle file) {
   return pc::DosSameFile(file, kDataFile) || pc::DosSameFile(file, kDefaultSong) ||
          (!PlayingSong.empty() && pc::DosSameFile(file, PlayingSong));
 }
+
+}  // namespace letters

@@ -6,6 +6,8 @@
 
 #include "platform/pc.h"
 
+namespace letters {
+
 // Told by the music chooser after each change: the path of the song now playing, or "" when
 // none plays.
 void SetPlayingSong(std::string_view path);
@@ -13,3 +15,5 @@ void SetPlayingSong(std::string_view path);
 // Whether the open file is one of the program's own files, opened under whatever name, alias
 // or link.
 bool IsProgramFile(pc::FileHandle file);
+
+}  // namespace letters

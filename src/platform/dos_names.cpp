@@ -42,19 +42,6 @@ std::optional<std::string> Cp437Chars(std::string_view hostName, bool lossy) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Whether a host name is already a valid 8.3 name (in any letter case), needing no alias.
 bool IsShortName(std::string_view name) {
   if (name == "." || name == "..") return false;
@@ -151,7 +138,8 @@ std::optional<std::string> DosCharsOfHostName(std::string_view hostName) {
 
 std::string HostNameOfDosName(std::string_view dosName) {
   std::string out;
-  for (char c : dosName) AppendUtf8(out, platform::UnicodeFromCp437(static_cast<uint8_t>(c)));
+  for (char c : dosName)
+    platform::AppendUtf8(out, platform::UnicodeFromCp437(static_cast<uint8_t>(c)));
   return out;
 }
 

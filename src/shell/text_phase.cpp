@@ -7,6 +7,8 @@
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
 
+namespace shell {
+
 namespace {
 constexpr std::string_view kYesNo = "YyNn";
 
@@ -31,22 +33,22 @@ void WindowsDialogue() {
 
 void SetUpSoundBlaster() {
   SoundDevice = 1;
-  SbSetExitCleanup(1);
-  if (!SbDetect()) {
+  sbplayer::SbSetExitCleanup(1);
+  if (!sbplayer::SbDetect()) {
     // Without a card every later player call would address nothing: go on without sound.
     SoundDevice = 0;
     return;
   }
-  SbReportCard();
-  SbResetDsp();
-  SbSetRowLength(66);
-  SbSetMixRate(22);
+  sbplayer::SbReportCard();
+  sbplayer::SbResetDsp();
+  sbplayer::SbSetRowLength(66);
+  sbplayer::SbSetMixRate(22);
 }
 
 void SetUpUltraSound() {
   SoundDevice = 2;
-  GusResetCard();
-  GusReadConfig();
+  gusplayer::GusResetCard();
+  gusplayer::GusReadConfig();
 }
 
 void AskSoundDevice() {
@@ -69,7 +71,7 @@ void AskSoundDevice() {
 
 char WaitForCharacter(std::string_view accepted) {
   for (;;) {
-    PollKey(KeyScan, KeyChar);
+    screen::PollKey(KeyScan, KeyChar);
     if (KeyChar != 0 && accepted.find(static_cast<char>(KeyChar)) != std::string_view::npos)
       return static_cast<char>(KeyChar);
     pc::Idle();
@@ -78,7 +80,7 @@ char WaitForCharacter(std::string_view accepted) {
 
 bool RunTextPhase() {
   pc::ConsoleClear();
-  if (WindowsRunning()) {
+  if (screen::WindowsRunning()) {
     WindowsDialogue();
     return false;
   }
@@ -87,6 +89,8 @@ bool RunTextPhase() {
   pc::ConsoleWriteLine("Press spazzz");
   WaitForCharacter(" ");
   pc::RandomizeFromClock();
-  SetUpStarField();
+  effects::SetUpStarField();
   return true;
 }
+
+}  // namespace shell

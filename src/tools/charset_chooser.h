@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace tools {
+
 // The selection (1-20) after the key with scan code scan: Down and Up walk the names in reading
 // order, Left and Right jump between the columns on the same row; other keys change nothing.
 int NextCharsetSelection(int selection, uint8_t scan);
+
+}  // namespace tools

@@ -17,6 +17,8 @@
 #include "platform/audio_mixer.h"
 #include "platform/gf1.h"
 
+using namespace gusplayer;
+
 namespace gustest {
 namespace {
 

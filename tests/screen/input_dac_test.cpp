@@ -5,6 +5,8 @@
 #include "screen/dac.h"
 #include "tests/screen/screen_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 using platform::Key;

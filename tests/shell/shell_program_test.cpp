@@ -17,6 +17,10 @@
 #include "shell/shell_state.h"
 #include "tests/shell/scripted_machine.h"
 
+using namespace sbplayer;
+using namespace screen;
+using namespace shell;
+
 namespace {
 namespace fs = std::filesystem;
 using platform::Key;
