@@ -414,7 +414,8 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
       // On average half a device buffer and about 6 ms to spare, so a late machine pass never
       // starves it, and within 40 ms from the machine to the device buffer.
       const size_t target = have.samples / 2 + rate / 160;
-      queue = std::make_unique<AudioQueue>(2 * target, target);
+      // It starts playing with a whole device buffer and the spare in it.
+      queue = std::make_unique<AudioQueue>(2 * target, have.samples + rate / 160);
       sink.queue = queue.get();
     }
   }
