@@ -14,13 +14,17 @@ uint32_t Expand(uint8_t six) {
   return static_cast<uint32_t>((six << 2) | (six >> 4));
 }
 
-std::array<uint32_t, 256> Colours(const Dac& dac) {
+}  // namespace
+
+std::array<uint32_t, 256> FrameColours(const Dac& dac) {
   std::array<uint32_t, 256> lut;
   const auto& t = dac.table();
   for (int i = 0; i < 256; ++i)
     lut[i] = Expand(t[i * 3]) << 16 | Expand(t[i * 3 + 1]) << 8 | Expand(t[i * 3 + 2]);
   return lut;
 }
+
+namespace {
 
 void RenderText(const Video& video, const std::array<uint32_t, 256>& lut, uint64_t frame,
                 uint32_t* out) {
@@ -47,7 +51,7 @@ void RenderText(const Video& video, const std::array<uint32_t, 256>& lut, uint64
 }  // namespace
 
 void RenderFrame(const Video& video, const Dac& dac, uint64_t frame, uint32_t* out) {
-  const auto lut = Colours(dac);
+  const auto lut = FrameColours(dac);
   if (video.mode() == VideoMode::kText) {
     RenderText(video, lut, frame, out);
     return;

@@ -17,6 +17,7 @@ list(APPEND QUILLBOX_PLATFORM_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/headless/key_script.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/audio_queue.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/drift_resampler.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/frame_source.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/interrupt_thread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_host.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_keys.cpp

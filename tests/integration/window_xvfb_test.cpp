@@ -98,7 +98,7 @@ TEST_F(WindowUnderX, FullscreenFillsTheScreenAtTheLargestWholeScaleAndComesBack)
   if (!x.Start(1280, 1024, true)) GTEST_SKIP() << x.why();
   const pid_t pid = x.Launch(Program({"--scale", "1"}), (work_ / "window.log").string(),
                              {"SDL_AUDIODRIVER=dummy"});
-  const unsigned long window = x.WaitForWindow("Quillbox", milliseconds(10000));
+  unsigned long window = x.WaitForWindow("Quillbox", milliseconds(10000));
   ASSERT_NE(window, 0u) << Log();
   int width = 0, height = 0;
   ASSERT_TRUE(x.WindowSize(window, width, height));
@@ -111,14 +111,21 @@ TEST_F(WindowUnderX, FullscreenFillsTheScreenAtTheLargestWholeScaleAndComesBack)
     }
     return false;
   };
+  // The picture as scale 2 centred on the screen shows it; a busy host may take a moment.
+  auto centred = [&](unsigned long w) {
+    for (int i = 0; i < 100; ++i) {
+      if (Lit(x.Pixels(w, 0, 0, 1280, 112)) == 0 && Lit(x.Pixels(w, 0, 912, 1280, 112)) == 0 &&
+          Lit(x.Pixels(w, 0, 112, 320, 32)) > 100)
+        return true;
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    return false;
+  };
   ASSERT_TRUE(x.Keys(window, {"alt+Return"}));
   EXPECT_TRUE(sizeBecomes(1280, 1024)) << width << "x" << height;
-  std::this_thread::sleep_for(milliseconds(300));
   // Scale 2 (1280 x 800), 112 rows of black above and below; the text screen's first line
   // (the start-up question) shows at the picture's top left.
-  EXPECT_EQ(Lit(x.Pixels(window, 0, 0, 1280, 112)), 0);
-  EXPECT_EQ(Lit(x.Pixels(window, 0, 912, 1280, 112)), 0);
-  EXPECT_GT(Lit(x.Pixels(window, 0, 112, 320, 32)), 100);
+  EXPECT_TRUE(centred(window));
   ASSERT_TRUE(x.Keys(window, {"alt+Return"}));
   EXPECT_TRUE(sizeBecomes(640, 400)) << width << "x" << height;
   ::kill(pid, SIGTERM);
@@ -129,13 +136,9 @@ TEST_F(WindowUnderX, FullscreenFillsTheScreenAtTheLargestWholeScaleAndComesBack)
                               {"SDL_AUDIODRIVER=dummy"});
   const unsigned long second = x.WaitForWindow("Quillbox", milliseconds(10000));
   ASSERT_NE(second, 0u) << Log();
-  for (int i = 0; i < 100 && !(x.WindowSize(second, width, height) && width == 1280); ++i)
-    std::this_thread::sleep_for(milliseconds(50));
-  EXPECT_EQ(width, 1280);
-  EXPECT_EQ(height, 1024);
-  std::this_thread::sleep_for(milliseconds(300));
-  EXPECT_EQ(Lit(x.Pixels(second, 0, 0, 1280, 112)), 0);
-  EXPECT_GT(Lit(x.Pixels(second, 0, 112, 320, 32)), 100);
+  window = second;
+  EXPECT_TRUE(sizeBecomes(1280, 1024)) << width << "x" << height;
+  EXPECT_TRUE(centred(second));
   ::kill(full, SIGTERM);
   EXPECT_EQ(XvfbSession::Finish(full, milliseconds(10000)), 0) << Log();
 }

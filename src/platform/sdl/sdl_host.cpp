@@ -33,6 +33,7 @@
 #include "platform/pc.h"
 #include "platform/pty_terminal.h"
 #include "platform/sdl/audio_queue.h"
+#include "platform/sdl/frame_source.h"
 #include "platform/sdl/interrupt_thread.h"
 #include "platform/sdl/retrace_pacer.h"
 #include "platform/sdl/sdl_keys.h"
@@ -57,7 +58,6 @@ class WindowBackend : public Backend {
       : window_(window),
         presenter_(std::move(presenter)),
         mainThread_(std::this_thread::get_id()),
-        pixels_(kFramePixels),
         fullscreen_(config.fullscreen) {
     FollowDisplayRate();
   }
@@ -174,11 +174,11 @@ class WindowBackend : public Backend {
     if (!windowChanged_ && now + std::chrono::milliseconds(2) < nextPresent_) return;
     {
       std::lock_guard guard(machine.lock());
-      RenderFrame(machine.video(), machine.dac(), frame, pixels_.data());
+      frame_.Render(machine.video(), machine.dac(), frame);
     }
     if (windowChanged_) presenter_->WindowChanged();
     windowChanged_ = false;
-    if (!presenter_->Show(pixels_.data())) return;
+    if (!presenter_->Show(frame_.pixels(), frame_.rows())) return;
     ++framesShown_;
     nextPresent_ = std::max(nextPresent_ + presentPeriod_, now);
   }
@@ -195,7 +195,7 @@ class WindowBackend : public Backend {
     }
     if (!free)
       std::printf("Screenshot not saved: quillbox-0001.png to quillbox-9999.png all exist\n");
-    else if (WritePng(name, pixels_.data(), kScreenWidth, kScreenHeight))
+    else if (WritePng(name, frame_.pixels(), kScreenWidth, kScreenHeight))
       std::printf("Screenshot saved to %s\n", name);
     else
       std::printf("Screenshot could not be saved to %s\n", name);
@@ -322,7 +322,7 @@ class WindowBackend : public Backend {
   std::unique_ptr<WindowPresenter> presenter_;
   InterruptThread* clock_ = nullptr;
   std::thread::id mainThread_;
-  std::vector<uint32_t> pixels_;
+  FrameSource frame_;  // the picture last rendered
   mutable RetracePacer pacer_;
   uint64_t servicedFrames_ = 0;
   uint64_t framesShown_ = 0;

@@ -19,10 +19,15 @@ struct RowRange {
   int last = -1;
 };
 
-// Marks which rows changed; updates shown. Returns whether any did.
-bool ChangedRows(const uint32_t* pixels, std::vector<uint32_t>& shown, std::vector<bool>& rows) {
+// Marks which of the rows that may differ do; updates shown. Returns whether any did.
+bool ChangedRows(const uint32_t* pixels, const std::vector<bool>& mayDiffer,
+                 std::vector<uint32_t>& shown, std::vector<bool>& rows) {
   bool any = false;
   for (int y = 0; y < kScreenHeight; ++y) {
+    if (!mayDiffer[static_cast<size_t>(y)]) {
+      rows[static_cast<size_t>(y)] = false;
+      continue;
+    }
     const uint32_t* src = pixels + y * kScreenWidth;
     uint32_t* dst = shown.data() + y * kScreenWidth;
     const bool changed = std::memcmp(src, dst, kScreenWidth * sizeof(uint32_t)) != 0;
@@ -44,8 +49,8 @@ class RendererPresenter : public WindowPresenter {
     SDL_DestroyRenderer(renderer_);
   }
 
-  bool Show(const uint32_t* pixels) override {
-    const bool any = ChangedRows(pixels, shown_, rows_);
+  bool Show(const uint32_t* pixels, const std::vector<bool>& mayDiffer) override {
+    const bool any = ChangedRows(pixels, mayDiffer, shown_, rows_);
     if (!any && !changed_) return false;
     if (changed_) {
       SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * 4);
@@ -81,16 +86,23 @@ class SurfacePresenter : public WindowPresenter {
  public:
   SurfacePresenter(SDL_Window* window, bool aspect) : window_(window), aspect_(aspect) {}
 
-  bool Show(const uint32_t* pixels) override {
+  bool Show(const uint32_t* pixels, const std::vector<bool>& mayDiffer) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return false;
+    // What is not sent now must be sent in full next time.
+    if (!surface) {
+      changed_ = true;
+      return false;
+    }
     if (surface != surface_ || surface->w != width_ || surface->h != height_) {
       changed_ = true;
       Layout(surface);
     }
-    const bool any = ChangedRows(pixels, shown_, rows_);
+    const bool any = ChangedRows(pixels, mayDiffer, shown_, rows_);
     if (!any && !changed_) return false;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      changed_ = true;
+      return false;
+    }
     if (changed_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     rects_.clear();
     int bandStart = -1;

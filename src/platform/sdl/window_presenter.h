@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,7 +24,8 @@ class WindowPresenter {
   static std::unique_ptr<WindowPresenter> Create(SDL_Window* window, bool aspect);
 
   // Sends pixels when they differ from the picture shown or the window changed; true if sent.
-  virtual bool Show(const uint32_t* pixels) = 0;
+  // Only the rows marked in mayDiffer are looked at: the others are the picture shown.
+  virtual bool Show(const uint32_t* pixels, const std::vector<bool>& mayDiffer) = 0;
   // The window was resized, uncovered or switched to or from fullscreen: send it all again.
   virtual void WindowChanged() = 0;
   virtual std::string name() const = 0;
