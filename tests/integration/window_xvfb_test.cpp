@@ -23,6 +23,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// The real window's system libraries (D-Bus, the GL driver probed and unloaded) keep memory to
+// the end; under the sanitizers their leak report would hide what these runs check.
+const std::vector<std::string> kWindowEnv = {"SDL_AUDIODRIVER=dummy",
+                                             "ASAN_OPTIONS=detect_leaks=0"};
+
 class WindowUnderX : public ProgramRunTest {
  protected:
   WindowUnderX() : ProgramRunTest("window_x") {}
@@ -54,8 +59,8 @@ TEST_F(WindowUnderX, ALetterReplaysAtFourteenKeysASecondAndFramesAtSeventyASecon
   std::vector<uint8_t> letter;
   for (int i = 0; i < kKeys; ++i) letter.insert(letter.end(), {77, 0});
   WriteDriveFile("A.TXT", letter);
-  const pid_t pid = x.Launch(Program({"--scale", "1", "--stats"}), (work_ / "window.log").string(),
-                             {"SDL_AUDIODRIVER=dummy"});
+  const pid_t pid =
+      x.Launch(Program({"--scale", "1", "--stats"}), (work_ / "window.log").string(), kWindowEnv);
   const unsigned long window = x.WaitForWindow("Quillbox", milliseconds(10000));
   ASSERT_NE(window, 0u) << Log();
   // Sound Blaster, the menu, "Read a letter", the first file: A.TXT.
@@ -96,8 +101,8 @@ TEST_F(WindowUnderX, ALetterReplaysAtFourteenKeysASecondAndFramesAtSeventyASecon
 TEST_F(WindowUnderX, FullscreenFillsTheScreenAtTheLargestWholeScaleAndComesBack) {
   XvfbSession x;
   if (!x.Start(1280, 1024, true)) GTEST_SKIP() << x.why();
-  const pid_t pid = x.Launch(Program({"--scale", "1"}), (work_ / "window.log").string(),
-                             {"SDL_AUDIODRIVER=dummy"});
+  const pid_t pid =
+      x.Launch(Program({"--scale", "1"}), (work_ / "window.log").string(), kWindowEnv);
   unsigned long window = x.WaitForWindow("Quillbox", milliseconds(10000));
   ASSERT_NE(window, 0u) << Log();
   int width = 0, height = 0;
@@ -132,8 +137,8 @@ TEST_F(WindowUnderX, FullscreenFillsTheScreenAtTheLargestWholeScaleAndComesBack)
   EXPECT_EQ(XvfbSession::Finish(pid, milliseconds(10000)), 0) << Log();
 
   // Started fullscreen: the same picture at once.
-  const pid_t full = x.Launch(Program({"--fullscreen"}), (work_ / "window.log").string(),
-                              {"SDL_AUDIODRIVER=dummy"});
+  const pid_t full =
+      x.Launch(Program({"--fullscreen"}), (work_ / "window.log").string(), kWindowEnv);
   const unsigned long second = x.WaitForWindow("Quillbox", milliseconds(10000));
   ASSERT_NE(second, 0u) << Log();
   window = second;
