@@ -296,3 +296,38 @@ TEST(Window, AFaultInInterruptContextIsReportedOnceWithTheHandlerThatRan) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint16_t> g_burst;
+
+void KeyBurstProgram() {
+  // Sixteen keys arrive between two frames, arrows, Enter and typed letters mixed, as a fast
+  // typist or a key sender gives them: the BIOS buffer takes the first fifteen in their order.
+  const SDL_Scancode keys[] = {
+      SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,   SDL_SCANCODE_DOWN,   SDL_SCANCODE_RETURN,
+      SDL_SCANCODE_A,    SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN,   SDL_SCANCODE_B,
+      SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,   SDL_SCANCODE_RETURN, SDL_SCANCODE_UP,
+      SDL_SCANCODE_C,    SDL_SCANCODE_LEFT,   SDL_SCANCODE_RIGHT,  SDL_SCANCODE_ESCAPE};
+  for (SDL_Scancode k : keys) {
+    PushKey(k, true);
+    if (k == SDL_SCANCODE_A) PushText("a");
+    if (k == SDL_SCANCODE_B) PushText("b");
+    if (k == SDL_SCANCODE_C) PushText("c");
+    PushKey(k, false);
+  }
+  for (int frame = 0; frame < 5; ++frame) WaitRetrace();
+  while (pc::BiosKeyWaiting()) g_burst.push_back(pc::BiosReadKey());
+}
+
+TEST(Window, HostKeysReachTheBiosInTheirOrderUpToItsFifteen) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const char* argv[] = {"quillbox", "--sb-card", "none", "--gus-card", "none"};
+  EXPECT_EQ(platform::RunHost(5, const_cast<char**>(argv), KeyBurstProgram), 0);
+  EXPECT_EQ(g_burst,
+            (std::vector<uint16_t>{0x50E0, 0x50E0, 0x50E0, 0x1C0D, 0x1E61, 0x1C0D, 0x50E0, 0x3062,
+                                   0x50E0, 0x50E0, 0x1C0D, 0x48E0, 0x2E63, 0x4BE0, 0x4DE0}));
+}
+
+}  // namespace
