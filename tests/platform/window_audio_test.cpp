@@ -23,7 +23,7 @@ std::vector<int16_t> Ramp(size_t frames, int16_t from) {
 }
 
 TEST(AudioQueue, SilentUntilStartedThenInOrderAcrossTheWrapAndUnderrunsCounted) {
-  platform::AudioQueue q(8, 4);
+  platform::AudioQueue q(8, 4, 4);
   std::vector<int16_t> out(6 * 2, 7);
   // Before the start depth: silence, and no underrun (the machine has not begun).
   const auto three = Ramp(3, 100);

@@ -6,9 +6,10 @@
 
 namespace platform {
 
-AudioQueue::AudioQueue(size_t capacityFrames, size_t startFrames)
+AudioQueue::AudioQueue(size_t capacityFrames, size_t startFrames, size_t targetFrames)
     : capacity_(std::max<size_t>(capacityFrames, 1)),
       startFrames_(std::min(startFrames, capacity_)),
+      target_(std::min(targetFrames, capacity_)),
       ring_((capacity_ + 1) * 2, 0) {}
 
 size_t AudioQueue::depth() const {

@@ -16,8 +16,9 @@ namespace platform {
 
 class AudioQueue {
  public:
-  // capacityFrames: the most it holds; startFrames: the depth it waits for before playing.
-  AudioQueue(size_t capacityFrames, size_t startFrames);
+  // capacityFrames: the most it holds; startFrames: the depth it waits for before playing;
+  // targetFrames: the mean depth the machine thread keeps it at.
+  AudioQueue(size_t capacityFrames, size_t startFrames, size_t targetFrames);
 
   // ---- The machine thread ----
   // Appends what fits of frames (interleaved stereo); returns the frames taken.
@@ -29,6 +30,7 @@ class AudioQueue {
   void Pop(int16_t* stereoFrames, size_t frames);
 
   size_t capacity() const { return capacity_; }
+  size_t target() const { return target_; }
   // Callbacks that found fewer frames than they needed, after the start.
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
   // The deepest the queue has been when a callback came.
@@ -41,6 +43,7 @@ class AudioQueue {
  private:
   size_t capacity_;
   size_t startFrames_;
+  size_t target_;
   std::vector<int16_t> ring_;    // capacity_ + 1 frames: one slot always stays free
   std::atomic<size_t> head_{0};  // next frame to read (the callback's)
   std::atomic<size_t> tail_{0};  // next frame to write (the machine thread's)

@@ -25,7 +25,7 @@ InterruptThread::InterruptThread(Machine& machine, AudioQueue* audio, uint32_t a
       audio_(audio),
       audioRate_(audioRateHz),
       start_(WallClock::now()),
-      control_(audioRateHz, audio ? static_cast<double>(audio->capacity()) / 2 : 0.0) {}
+      control_(audioRateHz, audio ? static_cast<double>(audio->target()) : 0.0) {}
 
 InterruptThread::~InterruptThread() {
   Stop();

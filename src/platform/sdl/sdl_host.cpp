@@ -442,11 +442,13 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     }
     if (audio) {
       rate = static_cast<uint32_t>(have.freq);
-      // On average half a device buffer and about 6 ms to spare, so a late machine pass never
-      // starves it, and within 40 ms from the machine to the device buffer.
-      const size_t target = have.samples / 2 + rate / 160;
-      // It starts playing with a whole device buffer and the spare in it.
-      queue = std::make_unique<AudioQueue>(2 * target, have.samples + rate / 160);
+      // On average half a device buffer and 10 ms to spare: the cards hand over their sound
+      // in runs of up to 10 ms, and a machine pass may come late. At most a device buffer and
+      // 16 ms: within 40 ms from the machine to the device buffer.
+      const size_t target = have.samples / 2 + rate / 100;
+      const size_t capacity = have.samples + rate / 60;
+      // It starts playing with a whole device buffer and 5 ms in it.
+      queue = std::make_unique<AudioQueue>(capacity, have.samples + rate / 200, target);
       sink.queue = queue.get();
     }
   }
@@ -468,6 +470,8 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     machine.timeOfDay() = TimeOfDayNow();
     machine.dos().SetExecRunner(RunOnTerminal);
     MachineScope scope(machine);
+    // Without a device nobody hears the mix: the cards' sound is not resampled at all.
+    if (!queue) machine.audio().SetListening(false);
     InterruptThread clock(machine, queue.get(), rate);
     backend->SetClock(&clock);
     clock.Start();
