@@ -1,7 +1,8 @@
-// What a user leaves running: the idle menu with the music playing. Headless, a minute of it in
-// virtual time (how much faster than real time the machine runs); in the real window under an X
-// server of our own, 20 s of it and the processor it takes: the whole process (with Mesa's
-// software GL, if the window uses it) and the program's own threads, as counters.
+// What a user leaves running: the idle menu with the music playing, in the real window under an
+// X server of our own, 20 s of it and the processor it takes: the whole process (with Mesa's
+// software GL, if the window uses it) and the program's own threads, as counters, with the pace,
+// the pictures shown and the audio underruns from --stats. (The headless minute of the same menu
+// is bench/platform's idle_menu_bench.)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -33,41 +34,6 @@ fs::path Drive() {
                   fs::copy_options::overwrite_existing);
   return drive;
 }
-
-// "s" or "g" at the question, Space, then the menu for the rest of the minute.
-void BM_HeadlessIdleMenuMinute(benchmark::State& state, const char* card) {
-  const fs::path drive = Drive();
-  const fs::path keys = drive.parent_path() / ("window_bench_keys_" + std::to_string(::getpid()));
-  std::ofstream(keys) << "text " << card << "\nwait 10\nkey Space\n";
-  const std::string frames = std::to_string(static_cast<int>(60 * 70.086));
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      const std::string binary = std::string(QUILLBOX_BINARY_DIR) + "/quillbox";
-      ::execl(binary.c_str(), binary.c_str(), "--headless", "--drive-c", drive.c_str(), "--keys",
-              keys.c_str(), "--max-frames", frames.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::waitpid(pid, nullptr, 0);
-    seconds += std::chrono::duration<double>(Clock::now() - start).count();
-  }
-  state.counters["x_real_time"] = 60.0 * static_cast<double>(state.iterations()) / seconds;
-  fs::remove(keys);
-  fs::remove_all(drive);
-}
-BENCHMARK_CAPTURE(BM_HeadlessIdleMenuMinute, sb, "s")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_HeadlessIdleMenuMinute, gus, "g")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
 
 // Clock ticks of CPU per thread of pid: {all, those not of Mesa's llvmpipe}.
 std::pair<long, long> CpuTicks(pid_t pid) {
