@@ -16,8 +16,10 @@ namespace platform {
 namespace {
 // The sound is fetched at least this often, so the queue never waits long for the next frames.
 constexpr double kAudioStepSeconds = 0.004;
-// The shortest sleep: a device announcing an event it has already passed never spins the thread.
-constexpr auto kMinimumSleep = std::chrono::microseconds(50);
+// Passes come at most this often: events closer together (the UltraSound's 1 kHz timer) are run
+// two at a time, each at its own machine time, for half the wake-ups. A device announcing an
+// event it has already passed never spins the thread either.
+constexpr auto kShortestPass = std::chrono::microseconds(2000);
 }  // namespace
 
 InterruptThread::InterruptThread(Machine& machine, AudioQueue* audio, uint32_t audioRateHz)
@@ -85,6 +87,7 @@ void InterruptThread::Run() {
   while (!stop_) {
     woken_ = false;
     const uint64_t frames = framesStarted();
+    const WallClock::time_point passStart = WallClock::now();
     lock.unlock();
     Pass();
     lock.lock();
@@ -99,7 +102,7 @@ void InterruptThread::Run() {
                                       std::chrono::duration<double>(kAudioStepSeconds));
       until = std::min(until, audioDue);
     }
-    until = std::max(until, now + kMinimumSleep);
+    until = std::max(until, passStart + kShortestPass);
     machineWake_.wait_until(lock, until, [&] { return stop_ || woken_; });
   }
 }
