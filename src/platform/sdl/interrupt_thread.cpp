@@ -20,6 +20,8 @@ constexpr double kAudioStepSeconds = 0.004;
 // two at a time, each at its own machine time, for half the wake-ups. A device announcing an
 // event it has already passed never spins the thread either.
 constexpr auto kShortestPass = std::chrono::microseconds(2000);
+// A sleep this long may be cut short by the main flow's port writes.
+constexpr auto kLongSleep = std::chrono::microseconds(4500);
 }  // namespace
 
 InterruptThread::InterruptThread(Machine& machine, AudioQueue* audio, uint32_t audioRateHz)
@@ -75,8 +77,13 @@ void InterruptThread::WaitForPass(WallClock::time_point deadline) {
 }
 
 void InterruptThread::Wake() {
+  const int64_t until = sleepingUntil_.load(std::memory_order_relaxed);
+  if (until == 0) return;
+  const auto left = WallClock::duration(until) - WallClock::now().time_since_epoch();
+  if (left < kLongSleep) return;
   {
     std::lock_guard guard(mutex_);
+    if (woken_) return;
     woken_ = true;
   }
   machineWake_.notify_one();
@@ -103,7 +110,9 @@ void InterruptThread::Run() {
       until = std::min(until, audioDue);
     }
     until = std::max(until, passStart + kShortestPass);
+    sleepingUntil_.store(until.time_since_epoch().count(), std::memory_order_relaxed);
     machineWake_.wait_until(lock, until, [&] { return stop_ || woken_; });
+    sleepingUntil_.store(0, std::memory_order_relaxed);
   }
 }
 

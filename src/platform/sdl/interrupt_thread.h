@@ -49,7 +49,9 @@ class InterruptThread {
   // Waits until the thread has run the machine once more, or until deadline: one step of a
   // busy-wait that waits for something the machine does.
   void WaitForPass(WallClock::time_point deadline);
-  // The main flow has written a port: the next event may have moved closer.
+  // The main flow has written a port: the next event may have moved closer. Wakes the thread
+  // only from a long sleep (none is longer than a frame), so a run of port writes (an upload)
+  // does not turn into a pass per write.
   void Wake();
 
   uint64_t faults() const { return faults_.load(); }
@@ -73,6 +75,7 @@ class InterruptThread {
   int passWaiters_ = 0;
   bool stop_ = false;
   bool woken_ = false;
+  std::atomic<int64_t> sleepingUntil_{0};  // WallClock ticks; 0 while a pass runs
   std::atomic<uint64_t> frames_{1};
   uint64_t passes_ = 0;
   Tick nextEvent_ = 0;
