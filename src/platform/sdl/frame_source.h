@@ -1,6 +1,7 @@
 // The machine's picture for the window, rendered again only where the display changed: in
-// graphics mode with the palette unchanged, only the rows of video memory that differ from the
-// last picture; else all of it. rows() says which rows may differ from the last picture.
+// graphics mode, the rows of video memory that differ from the last picture and the rows that
+// use a colour the DAC changed; in text mode or at a mode change, all of it. rows() says which
+// rows may differ from the last picture.
 #pragma once
 
 #include <array>
