@@ -10,7 +10,16 @@ packages=(
   libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
   libgtest-dev libbenchmark-dev libopenmpt-dev
   libxmp-dev
-  fonts-dejavu-core fonts-dseg fonts-ocr-a fonts-pc fonts-pc-extra fonts-terminus console-data
+  # The font sources of the data file, one package a line.
+  console-data
+  fonts-dejavu-core
+  fonts-dejavu-extra
+  fonts-ocr-a
+  fonts-pc
+  fonts-pc-extra
+  fonts-terminus
+  # quillbox-letter writes its animations with giflib.
+  libgif-dev
   # The window's tests and benchmark: an X server, a window manager and key input of their own.
   xvfb
   openbox

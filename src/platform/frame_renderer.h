@@ -14,10 +14,11 @@ class Dac;
 
 constexpr int kFramePixels = 640 * 400;
 
+// The 256 colours of a DAC table (six-bit red, green, blue per entry) as the monitor shows them.
+std::array<uint32_t, 256> MonitorColours(const std::array<uint8_t, 768>& dac);
+
 // frame: the frame number, which drives the blinking. out must hold kFramePixels values.
 void RenderFrame(const Video& video, const Dac& dac, uint64_t frame, uint32_t* out);
-// The DAC's 256 entries as 0x00RRGGBB, as RenderFrame shows them.
-std::array<uint32_t, 256> FrameColours(const Dac& dac);
 
 // Writes 640 x 400 0x00RRGGBB pixels as an 8-bit RGB PNG; false when the file cannot be written.
 bool WritePng(const char* path, const uint32_t* pixels, int width, int height);

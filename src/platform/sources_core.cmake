@@ -14,6 +14,7 @@ list(APPEND QUILLBOX_PLATFORM_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/host.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/host_options.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_backend.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_run.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/headless/key_script.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/audio_queue.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/drift_resampler.cpp

@@ -21,7 +21,7 @@ void FrameSource::Render(const Video& video, const Dac& dac, uint64_t frame) {
     RenderFrame(video, dac, frame, pixels_.data());
     std::fill(rows_.begin(), rows_.end(), true);
     std::copy(table.begin(), table.end(), dac_.begin());
-    colours_ = FrameColours(dac);
+    colours_ = MonitorColours(table);
     std::memcpy(memory_.data(), bytes, memory_.size());
     graphics_ = graphics;
     return;
@@ -35,7 +35,7 @@ void FrameSource::Render(const Video& video, const Dac& dac, uint64_t frame) {
   }
   if (anyRecoloured) {
     std::copy(table.begin(), table.end(), dac_.begin());
-    colours_ = FrameColours(dac);
+    colours_ = MonitorColours(table);
   }
   for (int y = 0; y < kScreenHeight; ++y) {
     const size_t at = static_cast<size_t>(y) * kScreenWidth;
