@@ -1,0 +1,11 @@
+# What runs the machine: the option parser and the choice of host, and each host's sources.
+list(APPEND QUILLBOX_HOST_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/host.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/host_options.cpp)
+list(APPEND QUILLBOX_HEADLESS_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_backend.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/headless/key_script.cpp)
+list(APPEND QUILLBOX_SDL_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_host.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_keys.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pty_terminal.cpp)
