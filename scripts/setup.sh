@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
   libgtest-dev libbenchmark-dev libopenmpt-dev
+  libxmp-dev
   fonts-dejavu-core fonts-dseg fonts-ocr-a fonts-pc fonts-pc-extra fonts-terminus console-data
 )
 missing=()

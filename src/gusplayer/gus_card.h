@@ -8,6 +8,7 @@ namespace gusplayer {
 
 extern uint16_t GusBasePort;    // I/O base of the card; 220h until "ULTRASND" says otherwise
 extern uint16_t GusMixerValue;  // written to the mix control port by GusResetCard
+extern bool GusCardFound;       // the last GusResetCard found a card answering at GusBasePort
 constexpr int kGusFrequencyEntries = 909;
 extern uint16_t GusFrequencyTable[kGusFrequencyEntries];  // GF1 frequency value by period 0-908
 constexpr int kGusVolumeLevels = 64;

@@ -413,12 +413,18 @@ void Gf1::RenderBlock(int16_t* out, size_t samples) {
     for (int i = 0; i < activeVoices_; ++i)
       RenderVoice(voices_[i], mixLeft_.data(), mixRight_.data(), samples, true);
   }
-  const bool on = audible();
+  if (!audible()) {
+    std::fill_n(out, 2 * samples, int16_t{0});
+    return;
+  }
+  // Rounded to the nearest, ties to even, as lrint rounds: adding 1.5 * 2^23 leaves the integer
+  // in the low bits of the float (exact for the clamped range), and the loop vectorises.
+  constexpr float kRound = 12582912.0F;
   for (size_t i = 0; i < samples; ++i) {
-    const float l = on ? std::clamp(mixLeft_[i], -32768.0F, 32767.0F) : 0.0F;
-    const float r = on ? std::clamp(mixRight_[i], -32768.0F, 32767.0F) : 0.0F;
-    out[2 * i] = static_cast<int16_t>(std::lrint(l));
-    out[2 * i + 1] = static_cast<int16_t>(std::lrint(r));
+    const float l = std::clamp(mixLeft_[i], -32768.0F, 32767.0F) + kRound;
+    const float r = std::clamp(mixRight_[i], -32768.0F, 32767.0F) + kRound;
+    out[2 * i] = static_cast<int16_t>(static_cast<int32_t>(l - kRound));
+    out[2 * i + 1] = static_cast<int16_t>(static_cast<int32_t>(r - kRound));
   }
 }
 
@@ -462,7 +468,13 @@ void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bo
         }
         const size_t n = std::min(until, stop - k);
         const int64_t delta = backwards ? -step : step;
-        for (const size_t last = k + n; k < last; ++k) {
+        const size_t last = k + n;
+        if (gl == 0.0F && gr == 0.0F) {
+          // A voice at volume 0 adds nothing: only its position moves.
+          pos += static_cast<int64_t>(n) * delta;
+          k = last;
+        }
+        for (; k < last; ++k) {
           const auto address = static_cast<uint32_t>(pos >> kFractionBits);
           const int s0 = static_cast<int8_t>(dram[address & mask]);
           const int s1 = static_cast<int8_t>(dram[(address + 1) & mask]);

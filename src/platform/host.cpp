@@ -1,6 +1,8 @@
 // The host: options, the machine with its backend, the program's run and its end.
 #include "platform/host.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/audio_mixer.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/key_script.h"
@@ -39,6 +42,8 @@ int RunHeadless(const MachineConfig& config, ProgramMain program) {
   MachineConfig machineConfig = config;
   machineConfig.audioRateHz = 44100;
   Machine machine(machineConfig);
+  // Without an audio file the mix is never made.
+  machine.audio().SetListening(!config.audioOut.empty());
   auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);
   HeadlessBackend* backend = owned.get();
   if (!config.audioOut.empty() && !backend->OpenAudioOut(config.audioOut)) {
@@ -87,6 +92,23 @@ int RunHeadless(const MachineConfig& config, ProgramMain program) {
 
 }  // namespace
 
+// Why a file cannot be written at path, or "" when it can; nothing is created to find out.
+std::string OutputPathProblem(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file(path);
+  if (fs::is_directory(file, ec)) return "it is a folder";
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  if (!fs::is_directory(folder, ec)) return "there is no folder " + folder.string();
+  if (fs::exists(file, ec)) {
+    if (::access(file.c_str(), W_OK) != 0) return "the file may not be written";
+  } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "the folder " + folder.string() + " may not be written";
+  }
+  return "";
+}
+
 int RunHost(int argc, char** argv, ProgramMain program) {
   const ParsedOptions options = ParseOptions(argc, argv);
   if (!options.error.empty()) {
@@ -101,6 +123,16 @@ int RunHost(int argc, char** argv, ProgramMain program) {
   if (!std::filesystem::is_directory(options.config.driveC, ec)) {
     std::fprintf(stderr, "quillbox: --drive-c %s is not a folder\n", options.config.driveC.c_str());
     return 2;
+  }
+  // The recordings' files are checked alike before anything runs or is written.
+  for (const std::string* out :
+       {&options.config.audioOut, &options.config.sbOut, &options.config.gusOut}) {
+    if (out->empty()) continue;
+    const std::string problem = OutputPathProblem(*out);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "quillbox: cannot write %s: %s\n", out->c_str(), problem.c_str());
+      return 2;
+    }
   }
   if (!options.config.ioLog.empty()) {
     std::FILE* log = std::fopen(options.config.ioLog.c_str(), "w");

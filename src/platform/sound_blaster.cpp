@@ -354,6 +354,7 @@ void SoundBlaster::AdvanceTo(Tick now) {
   for (;;) {
     if (playing() && BlockEndTick() <= now) {
       const uint64_t end = slot_ + transfer_.bytesLeft;
+      if (byteInFrame_ == 0) RenderPlayedSlots(end - slot_);
       while (slot_ < end) RenderSlot();
       // Slots the FIFO waited through move the block's end on.
       if (transfer_.bytesLeft == 0) BlockEnd();
@@ -372,8 +373,68 @@ void SoundBlaster::RenderSlotsBefore(Tick t) {
       anchorTick_ = SlotTick(slot_);
       slot_ = 0;
     }
+    if (slot_ < kRebaseSlots && byteInFrame_ == 0) {
+      // Every slot before t at once, up to the clock's next rebase.
+      const uint64_t slots = std::min(LastSlotBefore(t) + 1, kRebaseSlots) - slot_;
+      if (playing()) {
+        RenderPlayedSlots(slots);
+      } else {
+        HoldIdleSlots(slots);
+      }
+      continue;
+    }
     RenderSlot();
   }
+}
+
+uint64_t SoundBlaster::LastSlotBefore(Tick t) const {
+  // The largest slot k with anchor + ceil(k * numerator / denominator) < t (t is past the anchor).
+  const uint64_t numerator = static_cast<uint64_t>(256 - timeConstant_) * kPitHz;
+  const uint64_t denominator = uint64_t{1000000} * format_.slotsPerPeriod;
+  return (t - anchorTick_ - 1) * denominator / numerator;
+}
+
+void SoundBlaster::HoldIdleSlots(uint64_t slots) {
+  // No transfer: the output holds its bytes, a frame for every frame's worth of slots.
+  if (format_.bytesPerFrame == 2 && slots % 2 != 0) --slots;
+  if (slots == 0) {
+    RenderSlot();
+    return;
+  }
+  slot_ += slots;
+  if (format_.bytesPerFrame == 1) held_[1] = held_[0];
+  EmitFrames(slots / format_.bytesPerFrame);
+}
+
+void SoundBlaster::RenderPlayedSlots(uint64_t slots) {
+  // The controller's bytes fetched a run at a time; a slot it cannot serve is played alone.
+  uint8_t run[256];
+  while (slots > 0 && playing()) {
+    const auto want =
+        static_cast<size_t>(std::min<uint64_t>({slots, sizeof run, transfer_.bytesLeft}));
+    const size_t got =
+        wiring_.dma ? wiring_.dma->TransferBlockToDevice(wiring_.dmaChannel, run, want) : 0;
+    for (size_t i = 0; i < got; ++i) {
+      const uint8_t byte = transfer_.signedSamples ? static_cast<uint8_t>(run[i] ^ 0x80) : run[i];
+      if (!wiring_.rawOutPath.empty()) raw_.push_back(byte);
+      --transfer_.bytesLeft;
+      ++slot_;
+      held_[byteInFrame_] = byte;
+      if (format_.bytesPerFrame == 1) {
+        held_[1] = byte;
+        EmitFrame();
+      } else if (++byteInFrame_ == 2) {
+        byteInFrame_ = 0;
+        EmitFrame();
+      }
+    }
+    slots -= got;
+    if (got < want) {
+      RenderSlot();
+      --slots;
+    }
+  }
+  while (slots-- > 0) RenderSlot();
 }
 
 void SoundBlaster::RenderSlot() {
@@ -413,11 +474,23 @@ void SoundBlaster::HoldSlot() {
 }
 
 void SoundBlaster::EmitFrame() {
+  if (!heard_) return;
   // The 16 takes its output through the mixer chip alone; the older cards' speaker switch
   // cuts the DAC's output.
   const bool audible = speakerOn_ || model_ == SbModel::kSb16;
   frames_.push_back(audible ? Sample(held_[0], mixer_.leftGain()) : 0);
   frames_.push_back(audible ? Sample(held_[1], mixer_.rightGain()) : 0);
+}
+
+void SoundBlaster::EmitFrames(uint64_t count) {
+  if (!heard_ || count == 0) return;
+  EmitFrame();
+  const int16_t left = frames_[frames_.size() - 2];
+  const int16_t right = frames_.back();
+  for (uint64_t i = 1; i < count; ++i) {
+    frames_.push_back(left);
+    frames_.push_back(right);
+  }
 }
 
 void SoundBlaster::BlockEnd() {
@@ -436,9 +509,11 @@ void SoundBlaster::BlockEnd() {
 // ---- Output -----------------------------------------------------------------------------------
 
 void SoundBlaster::FlushOutput() {
+  AudioInput* input = wiring_.audio ? wiring_.audio() : nullptr;
+  // Frames nobody will hear are not made at all from here on.
+  heard_ = input != nullptr && input->heard();
   if (!frames_.empty()) {
-    if (AudioInput* input = wiring_.audio ? wiring_.audio() : nullptr)
-      input->Push(frames_.data(), frames_.size() / 2, frameRate());
+    if (input) input->Push(frames_.data(), frames_.size() / 2, frameRate());
     frames_.clear();
   }
   if (!raw_.empty()) {

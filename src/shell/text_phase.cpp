@@ -1,5 +1,8 @@
 // The text phase: the Windows dialogue, the sound question and the device set-up.
+#include <string>
+
 #include "effects/star_field.h"
+#include "gusplayer/gus_card.h"
 #include "gusplayer/gus_player.h"
 #include "platform/pc.h"
 #include "sbplayer/sb_player.h"
@@ -35,7 +38,9 @@ void SetUpSoundBlaster() {
   SoundDevice = 1;
   sbplayer::SbSetExitCleanup(1);
   if (!sbplayer::SbDetect()) {
-    // Without a card every later player call would address nothing: go on without sound.
+    // Without a card every later player call would address nothing: go on without sound, and
+    // say so, since the user asked for music.
+    pc::ConsoleWriteLine("No Sound Blaster found at 200h-280h: no music this time.");
     SoundDevice = 0;
     return;
   }
@@ -49,6 +54,15 @@ void SetUpUltraSound() {
   SoundDevice = 2;
   gusplayer::GusResetCard();
   gusplayer::GusReadConfig();
+  if (!gusplayer::GusCardFound) {
+    // The card is not probed further; with nothing at its port the songs would go nowhere.
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string port;
+    for (int shift = 8; shift >= 0; shift -= 4)
+      port += kDigits[(gusplayer::GusBasePort >> shift) & 0xF];
+    pc::ConsoleWriteLine("No UltraSound found at " + port + "h: no music this time.");
+    SoundDevice = 0;
+  }
 }
 
 void AskSoundDevice() {

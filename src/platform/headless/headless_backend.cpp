@@ -112,13 +112,8 @@ void HeadlessBackend::Stop(uint64_t frame) {
 }
 
 void HeadlessBackend::PumpAudio(Machine& machine, bool final) {
-  if (!wav_.isOpen()) {
-    // Nobody listens: take the sound anyway so the mixer does not hoard it.
-    int16_t sink[1024 * 2];
-    while (machine.audio().Pull(sink, 1024) == 1024) {
-    }
-    return;
-  }
+  // Nobody listens: the mixer was told so and holds nothing.
+  if (!wav_.isOpen()) return;
   // Frames of 44,100 Hz output that the virtual time so far has produced.
   const uint64_t due = machine.Now() * 44100 / kPitHz;
   if (due <= audioFramesWritten_) return;
