@@ -163,7 +163,7 @@ bool RenderWithLibxmp(const fs::path& song) {
 // Our render in a child process; its processor seconds, or -1 when it failed.
 double RenderWithQuillbox(const fs::path& song, const std::string& path, int seconds) {
   const std::string command = "exec '" + std::string(QUILLBOX_BINARY_DIR) +
-                              "/src/tools/quillbox-render' '" + song.string() + "' '" +
+                              "/quillbox-render' '" + song.string() + "' '" +
                               "/dev/null' --seconds " + std::to_string(seconds) + " " + path +
                               " 2>/dev/null";
   const pid_t pid = fork();

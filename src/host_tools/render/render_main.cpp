@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/render/render.h"
+#include "host_tools/render/render.h"
 
 namespace {
 
