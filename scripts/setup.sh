@@ -10,7 +10,14 @@ packages=(
   libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
   libgtest-dev libbenchmark-dev libopenmpt-dev
   libxmp-dev
-  fonts-dejavu-core fonts-dseg fonts-ocr-a fonts-pc fonts-pc-extra fonts-terminus console-data
+  # The font sources of the data file, one package a line.
+  console-data
+  fonts-dejavu-core
+  fonts-dejavu-extra
+  fonts-ocr-a
+  fonts-pc
+  fonts-pc-extra
+  fonts-terminus
 )
 missing=()
 for p in "${packages[@]}"; do

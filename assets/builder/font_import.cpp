@@ -21,7 +21,8 @@ const std::map<uint8_t, std::vector<char32_t>>& Aliases() {
   static const std::map<uint8_t, std::vector<char32_t>> aliases = {
       {0xE1, {0x03B2}},         {0xE4, {0x2211}}, {0xE6, {0x03BC}}, {0xEA, {0x2126}},
       {0xED, {0x03D5, 0x2205}}, {0xEE, {0x2208}}, {0xF9, {0x2022}}, {0xFA, {0x2219}},
-      {0xFF, {0x0020}},         {0x07, {0x2219}}, {0xFE, {0x25AA}}};
+      {0xFF, {0x0020}},         {0x07, {0x2219}}, {0xFE, {0x25AA}}, {0x10, {0x25B6}},
+      {0x11, {0x25C0}}};
   return aliases;
 }
 
@@ -357,13 +358,32 @@ Font ImportOutline(const std::filesystem::path& path) {
     }
     return true;
   };
-  FT_F26Dot6 size = kGlyphHeight * 64 * 2;
-  while (size > 4 * 64 && !fits(size)) size -= 16;
-  fits(size);
+  // A face that carries its own 8 x 16 bitmap strike is drawn from it: those are the designer's
+  // pixels, which no rendering of the outline matches.
+  int strike = -1;
+  for (int i = 0; i < face->num_fixed_sizes; ++i) {
+    const FT_Bitmap_Size& s = face->available_sizes[i];
+    if (s.height == kGlyphHeight && s.width <= kGlyphWidth) strike = i;
+  }
+  if (strike >= 0 && FT_Select_Size(face, strike) != 0) strike = -1;
+  if (strike < 0) {
+    FT_F26Dot6 size = kGlyphHeight * 64 * 2;
+    while (size > 4 * 64 && !fits(size)) size -= 16;
+    fits(size);
+  }
   const FT_Size_Metrics& metrics = face->size->metrics;
   const int ascender = static_cast<int>((metrics.ascender + 32) >> 6);
   const int height = static_cast<int>((metrics.ascender - metrics.descender + 32) >> 6);
-  const int baseline = (kGlyphHeight - height) / 2 + ascender;
+  int baseline = (kGlyphHeight - height) / 2 + ascender;
+  if (strike >= 0) {
+    // A strike's glyphs are whole cells; the highest of them stands at the top row.
+    baseline = 0;
+    for (char32_t ch = 0x21; ch < 0x7F; ++ch) {
+      if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+      if (face->glyph->bitmap.rows <= kGlyphHeight)
+        baseline = std::max(baseline, face->glyph->bitmap_top);
+    }
+  }
   Font font;
   for (int code = 1; code < kGlyphCount; ++code) {
     std::vector<char32_t> wanted = {platform::Cp437Glyph(static_cast<uint8_t>(code))};
@@ -377,6 +397,7 @@ Font ImportOutline(const std::filesystem::path& path) {
       }
       const FT_GlyphSlot slot = face->glyph;
       const FT_Bitmap& bm = slot->bitmap;
+      if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.rows > 0) continue;
       SourceGlyph src{static_cast<int>(bm.width), static_cast<int>(bm.rows), {}};
       const int stride = (src.width + 7) / 8;
       for (int y = 0; y < src.height; ++y) {

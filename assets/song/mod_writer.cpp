@@ -23,10 +23,11 @@ modfile::SampleEntry EntryOf(const Sample& sample) {
   return entry;
 }
 
-std::vector<uint8_t> PatternBytes(const Pattern& pattern) {
+std::vector<uint8_t> PatternBytes(const Pattern& pattern, int channels) {
   std::vector<uint8_t> bytes;
   for (const auto& row : pattern) {
-    for (const auto& cell : row) {
+    for (int c = 0; c < channels; ++c) {
+      const Cell& cell = row[static_cast<size_t>(c)];
       const modfile::CellBytes encoded =
           modfile::EncodeCell(cell.sample, cell.period, cell.effect, cell.param);
       bytes.insert(bytes.end(), std::begin(encoded.bytes), std::end(encoded.bytes));
@@ -40,12 +41,14 @@ std::vector<uint8_t> PatternBytes(const Pattern& pattern) {
 std::vector<uint8_t> EncodeMod(const SongSource& song, const std::vector<Sample>& samples) {
   modfile::ModuleImage module;
   module.title = song.title;
+  module.tag = song.channels == kMaxChannels ? "8CHN" : "M.K.";
   for (size_t s = 0; s < kMaxSamples; ++s)
     module.samples.push_back(EntryOf(s < samples.size() ? samples[s] : Sample{}));
   module.songLength = static_cast<uint8_t>(song.order.size());
   std::copy_n(song.order.begin(), std::min<size_t>(song.order.size(), kMaxPositions),
               module.order.begin());
-  for (const auto& pattern : song.patterns) module.patterns.push_back(PatternBytes(pattern));
+  for (const auto& pattern : song.patterns)
+    module.patterns.push_back(PatternBytes(pattern, song.channels));
   return modfile::WriteModule(module);
 }
 

@@ -1,5 +1,5 @@
-// A song as a 4-channel "M.K." module: the song builder's model turned into the module's records,
-// written by the MOD format's one writer.
+// A song as a 4-channel "M.K." or an 8-channel "8CHN" module: the song builder's model turned
+// into the module's records, written by the MOD format's one writer.
 #pragma once
 
 #include <cstdint>

@@ -102,7 +102,8 @@ struct RecordedCase {
   std::vector<std::string> options;
   const char* cardOut;  // --sb-out or --gus-out
   const char* ioPorts;  // the log's ports: every one the players and the shell use but 3DAh
-  const char* screen;   // hashes of the dump, the port log and the card's stream
+  const char* screen;   // hashes of the dump (it shows the menu in the default font, so it follows
+                        // that font's glyphs), the port log and the card's stream
   const char* portLog;
   const char* stream;
 };
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"--sb-card", "sb16"},
                                    "--sb-out",
                                    "0-F,20-21,40-43,60-64,83,A0-A1,220-22F,3C7-3C9",
-                                   "8f80a97c9e6a3ad6",
+                                   "d84c0a31fecc4809",
                                    "acc1ea1c99b184a1",
                                    "6da06711391947b5"},
                       RecordedCase{"SoundBlasterPro",
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"--sb-card", "sbpro"},
                                    "--sb-out",
                                    "0-F,20-21,40-43,60-64,83,A0-A1,220-22F,3C7-3C9",
-                                   "8f80a97c9e6a3ad6",
+                                   "d84c0a31fecc4809",
                                    "88978efa1f12803a",
                                    "57c2abb92b656cd5"},
                       RecordedCase{"UltraSound",
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    "--gus-out",
                                    "20-21,40-43,60-64,A0-A1,240-24F,340-34F,3C7-3C9",
-                                   "6527a933c6582fa2",
+                                   "98db3f807f8aa603",
                                    "e0d8c25ae6828430",
                                    "2245ad18304f91ba"}),
     [](const auto& param) { return std::string(param.param.name); });
