@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_line/command_line.h"
 #include "host_tools/render/render.h"
 
 namespace {
@@ -16,13 +17,6 @@ constexpr Player kPlayers[] = {
     {"sb", RenderWithSoundBlaster},
     {"gus", RenderWithUltraSound},
 };
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: quillbox-render SONG OUT.wav --player sb|gus [--card sb2|sbpro|sb16] "
-               "[--seconds N] [--raw]\n");
-  return kRenderSongNotLoaded;
-}
 
 bool ParseCard(std::string_view text, platform::SbModel& model) {
   if (text == "sb2")
@@ -40,30 +34,36 @@ bool ParseCard(std::string_view text, platform::SbModel& model) {
 
 int main(int argc, char** argv) {
   RenderOptions options;
-  std::string player;
-  int positional = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--player" && hasValue) {
-      player = argv[++i];
-    } else if (arg == "--card" && hasValue) {
-      if (!ParseCard(argv[++i], options.sbCard)) return Usage();
-    } else if (arg == "--seconds" && hasValue) {
-      char* end = nullptr;
-      options.seconds = std::strtod(argv[++i], &end);
-      if (!end || *end != '\0' || !(options.seconds > 0) || options.seconds > 36000) return Usage();
-    } else if (arg == "--raw") {
-      options.raw = true;
-    } else if (!arg.empty() && arg[0] != '-' && positional < 2) {
-      (positional++ == 0 ? options.song : options.out) = std::string(arg);
-    } else {
-      return Usage();
-    }
+  std::string player, card, seconds;
+  CLI::App app{
+      "Plays a MOD file through one of Quillbox's players on the emulated PC and writes "
+      "what it heard as WAV.",
+      "quillbox-render"};
+  command_line::SetStyle(app);
+  app.add_option("SONG", options.song, "the MOD file")->required();
+  app.add_option("OUT.wav", options.out, "the WAV file to write")->required();
+  app.add_option("--player", player, "the player: sb or gus")->type_name("sb|gus")->required();
+  app.add_option("--card", card, "the Sound Blaster model (default sb16)")
+      ->type_name("sb2|sbpro|sb16");
+  app.add_option("--seconds", seconds, "how much of the song (default 60, at most 36000)")
+      ->type_name("N");
+  app.add_flag("--raw", options.raw, "the card's own stream instead of the mix");
+  if (const auto code = command_line::Parse(app, argc, argv, kRenderSongNotLoaded)) return *code;
+
+  const auto refuse = [&](const std::string& why) {
+    std::fputs(command_line::MistakeText(app, why).c_str(), stderr);
+    return kRenderSongNotLoaded;
+  };
+  if (app.count("--card") && !ParseCard(card, options.sbCard))
+    return refuse("--card needs sb2, sbpro or sb16");
+  if (app.count("--seconds")) {
+    char* end = nullptr;
+    options.seconds = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || !end || *end != '\0' || !(options.seconds > 0) ||
+        options.seconds > 36000)
+      return refuse("--seconds needs a number of seconds above 0, up to 36000");
   }
-  if (positional != 2 || player.empty()) return Usage();
   for (const Player& p : kPlayers)
     if (player == p.name) return p.render(options);
-  std::fprintf(stderr, "quillbox-render: unknown player \"%s\"\n", player.c_str());
-  return Usage();
+  return refuse("unknown player \"" + player + "\"");
 }
