@@ -16,6 +16,7 @@
 #include "platform/headless/key_script.h"
 #include "platform/host_options.h"
 #include "platform/machine.h"
+#include "platform/recordings.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace platform {
@@ -42,6 +43,7 @@ int RunHeadless(const MachineConfig& config, ProgramMain program) {
   MachineConfig machineConfig = config;
   machineConfig.audioRateHz = 44100;
   Machine machine(machineConfig);
+  Recordings recordings(machine);
   // Without an audio file the mix is never made.
   machine.audio().SetListening(!config.audioOut.empty());
   auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);

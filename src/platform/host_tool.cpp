@@ -5,6 +5,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/recordings.h"
 #include "platform/sound_blaster.h"
 
 namespace platform {
@@ -20,6 +21,7 @@ MachineConfig Headless(MachineConfig config) {
 
 ToolMachine::ToolMachine(MachineConfig config)
     : machine_(std::make_unique<Machine>(Headless(std::move(config)))),
+      recordings_(std::make_unique<Recordings>(*machine_)),
       scope_(std::make_unique<MachineScope>(*machine_)) {}
 
 ToolMachine::~ToolMachine() = default;

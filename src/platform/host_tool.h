@@ -1,7 +1,7 @@
 // What a host tool needs of the platform to call the program's parts itself on an emulated PC in
 // virtual time: a headless machine, current while the object lives, with its mixed output and
-// its drive C:. Host tools include this, machine_config.h, wav_writer.h and pc.h, and nothing
-// else of the platform.
+// its drive C:. Host tools include this, machine_config.h, recordings.h, wav_writer.h and pc.h,
+// and nothing else of the platform.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,7 @@ namespace platform {
 
 class Machine;
 class MachineScope;
+class Recordings;
 
 class ToolMachine {
  public:
@@ -43,6 +44,7 @@ class ToolMachine {
 
  private:
   std::unique_ptr<Machine> machine_;
+  std::unique_ptr<Recordings> recordings_;  // the cards' own streams, as the config asks
   std::unique_ptr<MachineScope> scope_;
 };
 

@@ -32,6 +32,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/pty_terminal.h"
+#include "platform/recordings.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/video.h"
 
@@ -469,6 +470,7 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
   int code = 0;
   {
     Machine machine(machineConfig);
+    Recordings recordings(machine);
     auto owned = std::make_unique<WindowBackend>(config, window, renderer, texture);
     WindowBackend* backend = owned.get();
     machine.SetBackend(std::move(owned));
