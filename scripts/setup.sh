@@ -19,6 +19,8 @@ packages=(
   fonts-pc
   fonts-pc-extra
   fonts-terminus
+  # quillbox-letter writes its animations with giflib.
+  libgif-dev
 )
 missing=()
 for p in "${packages[@]}"; do

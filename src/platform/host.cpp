@@ -6,24 +6,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
-#include <stdexcept>
 
-#include "platform/audio_mixer.h"
-#include "platform/dos.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_run.h"
 #include "platform/headless/key_script.h"
 #include "platform/host_options.h"
-#include "platform/machine.h"
-#include "platform/recordings.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace platform {
 
 namespace {
 
-int RunHeadless(const MachineConfig& config, ProgramMain program) {
+// The key script named by the options, then the run.
+int RunHeadlessScript(const MachineConfig& config, ProgramMain program) {
   std::vector<ScriptCommand> script;
   if (!config.keysFile.empty()) {
     std::ifstream in(config.keysFile, std::ios::binary);
@@ -40,56 +35,7 @@ int RunHeadless(const MachineConfig& config, ProgramMain program) {
     }
     script = std::move(parsed.commands);
   }
-  MachineConfig machineConfig = config;
-  machineConfig.audioRateHz = 44100;
-  Machine machine(machineConfig);
-  Recordings recordings(machine);
-  // Without an audio file the mix is never made.
-  machine.audio().SetListening(!config.audioOut.empty());
-  auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);
-  HeadlessBackend* backend = owned.get();
-  if (!config.audioOut.empty() && !backend->OpenAudioOut(config.audioOut)) {
-    std::fprintf(stderr, "quillbox: cannot write %s\n", config.audioOut.c_str());
-    return 2;
-  }
-  machine.SetBackend(std::move(owned));
-  MachineScope scope(machine);
-
-  int code = 0;
-  bool cutOff = false;
-  auto runGuarded = [&](auto&& body) {
-    try {
-      body();
-    } catch (const ProgramExit& e) {
-      code = cutOff ? code : e.code;
-    } catch (const FrameLimitReached& e) {
-      if (!cutOff) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "quillbox: stopped after %llu frames (--max-frames)\n",
-                     static_cast<unsigned long long>(e.frames));
-      } else {
-        std::fprintf(stderr, "quillbox: the exit handlers did not finish; cut off\n");
-      }
-      code = 3;
-      cutOff = true;
-    } catch (const ScriptFailure& e) {
-      std::fprintf(stderr, "quillbox: %s: %s\n", config.keysFile.c_str(), e.what());
-      code = 2;
-      cutOff = true;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "quillbox: internal error: %s\n", e.what());
-      code = 1;
-      cutOff = true;
-    }
-  };
-  runGuarded([&] { program(); });
-  backend->Stop(backend->framesSeen());
-  // The exit chain runs at every end, as DOS runs it.
-  runGuarded([&] { machine.dos().RunExitChain(); });
-  machine.FlushConsole();
-  backend->Finish(machine);
-  std::fflush(stdout);
-  return code;
+  return RunHeadless(config, std::move(script), HeadlessWatch{}, program);
 }
 
 }  // namespace
@@ -144,7 +90,7 @@ int RunHost(int argc, char** argv, ProgramMain program) {
     }
     std::fclose(log);
   }
-  if (options.config.headless) return RunHeadless(options.config, program);
+  if (options.config.headless) return RunHeadlessScript(options.config, program);
   return RunWindow(options.config, program);
 }
 

@@ -4,6 +4,7 @@ list(APPEND QUILLBOX_HOST_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/host_options.cpp)
 list(APPEND QUILLBOX_HEADLESS_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_backend.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_run.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/headless/key_script.cpp)
 list(APPEND QUILLBOX_SDL_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_host.cpp

@@ -58,6 +58,11 @@ int NextCharsetSelection(int selection, uint8_t scan) {
   }
 }
 
+std::string_view CharsetName(int selection) {
+  if (selection < 1 || selection > static_cast<int>(kFonts.size())) return {};
+  return kFonts[static_cast<size_t>(selection - 1)].name;
+}
+
 void ChooseCharset() {
   screen::ClearBelowHeader();
   effects::StarFieldStep();
