@@ -27,7 +27,7 @@ constexpr double kSettle = 5;    // the start (and the UltraSound's fade-in) is 
 // render failed.
 double RenderedLevel(const fs::path& song, const std::string& player, const fs::path& wav) {
   const std::string command = std::string("'") + QUILLBOX_BINARY_DIR +
-                              "/src/tools/quillbox-render' '" + song.string() + "' '" +
+                              "/quillbox-render' '" + song.string() + "' '" +
                               wav.string() + "' --player " + player + " --seconds " +
                               std::to_string(static_cast<int>(kSeconds)) + " 2>/dev/null";
   const int status = std::system(command.c_str());
