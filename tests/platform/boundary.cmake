@@ -35,7 +35,7 @@ quillbox_boundary_probe(OtherPart "\"sbplayer/sb_player.h\"" refused ${part})
 # As a host tool.
 set(tool quillbox_host_tool)
 quillbox_boundary_probe(HostToolApi
-  "\"platform/host_tool.h\"\n#include \"platform/wav_writer.h\"\n#include \"platform/headless/headless_run.h\""
+  "\"platform/host_tool.h\"\n#include \"platform/headless/headless_run.h\""
   builds ${tool})
 quillbox_boundary_probe(HostToolMachine "\"platform/machine.h\"" refused ${tool})
 quillbox_boundary_probe(HostToolMixer "\"platform/audio_mixer.h\"" refused ${tool})
