@@ -56,7 +56,7 @@ struct Machine::State {
   std::mt19937 random{0};
   std::string consoleLine;
   std::string consoleTranscript;
-  std::FILE* ioLog = nullptr;
+  PortLogSink* portLog = nullptr;
   // Held by the interrupt context while it runs and by InterruptsOff in the main flow.
   std::recursive_mutex lock;
 };

@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
+#include "platform/recordings.h"
 
 namespace platform {
 
@@ -21,6 +22,7 @@ int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
   machineConfig.headless = true;
   machineConfig.audioRateHz = 44100;
   Machine machine(machineConfig);
+  Recordings recordings(machine);
   // Without an audio file the mix is never made.
   machine.audio().SetListening(!config.audioOut.empty());
   auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);

@@ -32,6 +32,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/pty_terminal.h"
+#include "platform/recordings.h"
 #include "platform/sdl/audio_queue.h"
 #include "platform/sdl/frame_source.h"
 #include "platform/sdl/interrupt_thread.h"
@@ -464,6 +465,7 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
   double clockSeconds = 0;
   {
     Machine machine(machineConfig);
+    Recordings recordings(machine);
     auto owned = std::make_unique<WindowBackend>(config, window, std::move(presenter));
     WindowBackend* backend = owned.get();
     machine.SetBackend(std::move(owned));
