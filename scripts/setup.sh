@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
+  libcli11-dev
   libgtest-dev libbenchmark-dev libopenmpt-dev
   libxmp-dev
   # The font sources of the data file, one package a line.
@@ -20,6 +21,10 @@ packages=(
   fonts-terminus
   # quillbox-letter writes its animations with giflib.
   libgif-dev
+  # The window's tests and benchmark: an X server, a window manager and key input of their own.
+  xvfb
+  openbox
+  xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

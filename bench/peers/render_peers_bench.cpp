@@ -169,7 +169,7 @@ bool RenderWithLibxmp(const fs::path& song) {
 
 // Our render of seconds of song through path, as a shell command line.
 std::string QuillboxCommand(const fs::path& song, const std::string& path, int seconds) {
-  return "'" + std::string(QUILLBOX_BINARY_DIR) + "/src/tools/quillbox-render' '" + song.string() +
+  return "'" + std::string(QUILLBOX_BINARY_DIR) + "/quillbox-render' '" + song.string() +
          "' /dev/null --seconds " + std::to_string(seconds) + " " + path;
 }
 

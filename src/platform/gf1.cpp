@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "platform/audio_mixer.h"
-#include "platform/wav_writer.h"
+#include "platform/capture.h"
 
 namespace platform {
 
@@ -111,26 +111,17 @@ Gf1::Gf1(uint16_t basePort, uint32_t ramKb, AudioInput* output)
       mixRight_(kBlock),
       frames_(kBlock * 2) {}
 
-Gf1::~Gf1() {
-  // The stream file gets every sample up to the last time the chip was told of; the machine
-  // around it (the clock, the audio input) may already be gone.
-  clock_ = nullptr;
-  outputSource_ = nullptr;
-  output_ = nullptr;
-  if (!streamPath_.empty()) RenderUpTo(toldTick_, 0);
-}
+Gf1::~Gf1() = default;
 
-bool Gf1::OpenStreamFile(const std::string& path) {
-  streamPath_ = path;
-  streamFile_.reset();
-  // Opened at the first audible sample, when the output rate is the one the program chose; try
-  // the path now so a bad one is reported at once.
-  WavWriter probe;
-  if (!probe.Open(path, static_cast<uint32_t>(outputRateHz()), 2, 16)) {
-    streamPath_.clear();
-    return false;
-  }
-  return true;
+bool Gf1::SetStreamTap(StreamTap* tap) {
+  // The stream that ends gets every sample up to the last time the chip was told of.
+  if (tap_ != nullptr) RenderUpTo(toldTick_, 0);
+  tap_ = tap;
+  streaming_ = false;
+  // The stream starts again at the first audible sample, when the output rate is the one the
+  // program chose.
+  if (tap_ && !tap_->Start(static_cast<uint32_t>(outputRateHz()), 2, 16)) tap_ = nullptr;
+  return tap == nullptr || tap_ != nullptr;
 }
 
 bool Gf1::audible() const {
@@ -449,12 +440,11 @@ void Gf1::Render(size_t samples) {
     const size_t n = std::min(samples, kBlock - pendingFrames_);
     int16_t* out = frames_.data() + 2 * pendingFrames_;
     RenderBlock(out, n);
-    if (!streamPath_.empty() && !streamFile_ && audible()) {
-      streamFile_ = std::make_unique<WavWriter>();
-      if (!streamFile_->Open(streamPath_, static_cast<uint32_t>(outputRateHz()), 2, 16))
-        streamPath_.clear();
+    if (tap_ && !streaming_ && audible()) {
+      streaming_ = tap_->Start(static_cast<uint32_t>(outputRateHz()), 2, 16);
+      if (!streaming_) tap_ = nullptr;
     }
-    if (streamFile_ && streamFile_->isOpen()) streamFile_->Write(out, n * 4);
+    if (streaming_) tap_->Write(out, n * 4);
     pendingFrames_ += n;
     if (pendingFrames_ >= kPushFrames) PushPending();
     samples -= n;

@@ -4,9 +4,8 @@
 #include <utility>
 
 #include "gusplayer/gus_player.h"
-#include "platform/gf1.h"
-#include "tools/render/render.h"
-#include "tools/render/render_machine.h"
+#include "host_tools/render/render.h"
+#include "host_tools/render/render_machine.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ int RenderWithUltraSound(const RenderOptions& options) {
   render.Play();
   gusplayer::GusStopPlaying();
   gusplayer::GusResetCard();
-  if (auto* chip = render.machine().FindDevice<platform::Gf1>()) chip->FlushOutput();
+  render.machine().FlushCardRecordings();
   render.PullAudio();
   return kRenderOk;
 }
