@@ -381,6 +381,17 @@ bool Gf1::WriteChangesNothing(uint16_t value, bool lowByte, bool highByte) {
 }
 
 void Gf1::DataWrite(uint16_t value, bool lowByte, bool highByte) {
+  // The DRAM address only says where the next data port access goes: a sample upload sets it
+  // for every byte, and nothing that sounds needs to catch up first.
+  if (registerSelect_ == static_cast<uint8_t>(Gf1Register::kDramAddressLow)) {
+    if (lowByte) dramAddress_ = (dramAddress_ & ~0xFFu) | (value & 0x00FFu);
+    if (highByte) dramAddress_ = (dramAddress_ & ~0xFF00u) | (value & 0xFF00u);
+    return;
+  }
+  if (registerSelect_ == static_cast<uint8_t>(Gf1Register::kDramAddressHigh)) {
+    if (highByte) WriteRegister(value, lowByte, highByte);
+    return;
+  }
   // A player rewrites its voices' settings on every tick, mostly with the values they have.
   if (WriteChangesNothing(value, lowByte, highByte)) return;
   CatchUp();

@@ -132,7 +132,7 @@ uint8_t Machine::PortRead8(uint16_t port) {
     Device* d = Touch(port);
     value = d ? d->Read8(port) : 0xFF;
     NoteEvent(d);
-    LogAccess(state_->portLog, state_->config, state_->now, "R8", port, value);
+    if (state_->portLog) LogAccess(state_->portLog, state_->config, state_->now, "R8", port, value);
   }
   state_->backend->AfterPortAccess(*this, port, true);
   return value;
@@ -154,7 +154,8 @@ uint16_t Machine::PortRead16(uint16_t port) {
     }
     NoteEvent(d);
     NoteEvent(high);
-    LogAccess(state_->portLog, state_->config, state_->now, "R16", port, value);
+    if (state_->portLog)
+      LogAccess(state_->portLog, state_->config, state_->now, "R16", port, value);
   }
   state_->backend->AfterPortAccess(*this, port, true);
   return value;
@@ -163,7 +164,7 @@ uint16_t Machine::PortRead16(uint16_t port) {
 void Machine::PortWrite8(uint16_t port, uint8_t value) {
   {
     BusLock guard(*state_);
-    LogAccess(state_->portLog, state_->config, state_->now, "W8", port, value);
+    if (state_->portLog) LogAccess(state_->portLog, state_->config, state_->now, "W8", port, value);
     if (Device* d = Touch(port)) {
       d->Write8(port, value);
       NoteEvent(d);
@@ -177,7 +178,8 @@ void Machine::PortWrite8(uint16_t port, uint8_t value) {
 void Machine::PortWrite16(uint16_t port, uint16_t value) {
   {
     BusLock guard(*state_);
-    LogAccess(state_->portLog, state_->config, state_->now, "W16", port, value);
+    if (state_->portLog)
+      LogAccess(state_->portLog, state_->config, state_->now, "W16", port, value);
     Device* d = Touch(port);
     Device* high = Touch(static_cast<uint16_t>(port + 1));
     if (d == high) {
@@ -286,6 +288,18 @@ void Machine::AdvanceBy(Tick dt) {
 
 void Machine::AdvanceTo(Tick t) {
   State& s = *state_;
+  // The common case of every port access: no other thread, no event due, nothing to deliver and
+  // no frame waiting for its services.
+  if (!s.threaded && !s.dirty && !s.irqRaised && t >= s.now && t < s.nextEvent &&
+      s.framesHandled >= s.video->framesStarted()) {
+    s.now = t;
+    return;
+  }
+  AdvanceThroughEvents(t);
+}
+
+[[gnu::noinline]] void Machine::AdvanceThroughEvents(Tick t) {
+  State& s = *state_;
   {
     BusLock guard(s);
     if (t < s.now) t = s.now;
@@ -317,22 +331,29 @@ void Machine::SynchronizeDevices() {
 
 void Machine::Step(Tick t) {
   State& s = *state_;
+  bool reached = false;
   for (;;) {
     // The next event after now (a device still reporting one at or before now is already up to
-    // date with it), so the clock always moves forward.
+    // date with it), so the clock always moves forward. The same pass finds the earliest event
+    // of all, which is the machine's next one once t is reached.
     Tick next = t;
+    Tick earliest = kNever;
     for (Device* d : s.timed) {
       const Tick event = d->NextEventTick();
+      earliest = std::min(earliest, event);
       if (event > s.now) next = std::min(next, event);
+    }
+    if (reached) {
+      s.nextEvent = earliest;
+      break;
     }
     s.now = next;
     for (size_t i = 0; i < s.timed.size(); ++i) s.timed[i]->AdvanceTo(next);
     DeliverInterrupts();
-    if (s.now >= t) break;
+    reached = s.now >= t;
   }
   s.dirty = false;
   s.irqRaised = false;
-  FindNextEvent();
 }
 
 void Machine::FindNextEvent() {

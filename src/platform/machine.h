@@ -136,6 +136,8 @@ class Machine {
  private:
   void DeliverInterrupts();
   void Step(Tick t);
+  // AdvanceTo past its fast path: the lock, events, interrupts and frame services.
+  void AdvanceThroughEvents(Tick t);
   void FindNextEvent();
   Device* Touch(uint16_t port);
   void NoteEvent(const Device* d);

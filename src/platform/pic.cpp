@@ -24,6 +24,8 @@ void Pic::Request(uint8_t line) {
 }
 
 int Pic::Deliverable() const {
+  // Asked after every event: with no unmasked request there is nothing to look for.
+  if ((irr_ & ~mask_) == 0) return -1;
   // The highest-priority line in service blocks itself and every line below it.
   int limit = 15;
   for (int i = 0; i < 15; ++i) {
