@@ -27,7 +27,6 @@ constexpr auto kLongSleep = std::chrono::microseconds(4500);
 InterruptThread::InterruptThread(Machine& machine, AudioQueue* audio, uint32_t audioRateHz)
     : machine_(machine),
       audio_(audio),
-      audioRate_(audioRateHz),
       start_(WallClock::now()),
       control_(audioRateHz, audio ? static_cast<double>(audio->target()) : 0.0) {}
 

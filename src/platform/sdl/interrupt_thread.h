@@ -64,7 +64,6 @@ class InterruptThread {
 
   Machine& machine_;
   AudioQueue* audio_;
-  uint32_t audioRate_;
   WallClock::time_point start_;
   std::thread thread_;
   std::mutex mutex_;
