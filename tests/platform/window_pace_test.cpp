@@ -1,6 +1,8 @@
 // The window's pace keys on SDL's dummy drivers: Alt+Pause stands the machine still and sets it
 // going again where it stopped; Alt+F12 held runs it about eight times faster. The program sees
-// neither key. Wide bounds: a loaded host may be slow, but not by a factor of two.
+// neither key. A busy-wait that polls only empty ports (a probe for an absent card) does not
+// wait for the machine's passes. Wide bounds: a loaded host may be slow, but not by a factor of
+// two.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <thread>
 
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace {
@@ -160,6 +163,38 @@ TEST(WindowPace, AltF12HeldRunsTheMachineFastAndItsReleaseGivesBackRealTime) {
   EXPECT_GT(g_fast.afterWall, 0.4);
   EXPECT_LE(g_fast.afterTicks, 13u);
   EXPECT_FALSE(g_fast.keySeen);
+}
+
+struct PollRun {
+  bool emptyPortEmpty = false;
+  double emptyPolls = 0;   // wall seconds of 300 polls of an empty port
+  double devicePolls = 0;  // and of a device's port
+};
+PollRun g_poll;
+
+double PollSeconds(uint16_t port) {
+  const auto start = Clock::now();
+  for (int poll = 0; poll < 300; ++poll) {
+    (void)pc::PortRead8(port);
+    pc::Idle();
+  }
+  return SecondsSince(start);
+}
+
+void PollProgram() {
+  g_poll.emptyPortEmpty = !platform::CurrentMachine().PortMapped(0x2A6);
+  g_poll.emptyPolls = PollSeconds(0x2A6);
+  g_poll.devicePolls = PollSeconds(0x21);  // the interrupt controller's mask
+}
+
+TEST(WindowPace, PollsOfAnEmptyPortGoOnAtOnceAndADevicesWaitForTheMachine) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_EQ(platform::RunHost(5, const_cast<char**>(kArgs), PollProgram), 0);
+  ASSERT_TRUE(g_poll.emptyPortEmpty);
+  // A pass comes at most every 2 ms: 300 polls of a device take at least 0.6 s.
+  EXPECT_LT(g_poll.emptyPolls, 0.3);
+  EXPECT_GT(g_poll.devicePolls, 0.3);
 }
 
 }  // namespace

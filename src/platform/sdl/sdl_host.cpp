@@ -76,6 +76,10 @@ class WindowBackend : public Backend {
 
   void AfterPortAccess(Machine& machine, uint16_t port, bool read) override {
     if (!OnMainThread() || !clock_) return;
+    if (machine.PortMapped(port))
+      devicePortUsed_ = true;
+    else
+      emptyPortUsed_ = true;
     if (port != 0x3DA) {
       // A timed device's port may bring the machine's next event closer.
       const bool passive = port == 0x60 || port == 0x64 || (port >= 0x3C7 && port <= 0x3C9);
@@ -94,9 +98,22 @@ class WindowBackend : public Backend {
 
   // A busy-wait's pass waits for the machine's next one: whatever the loop waits for, an
   // interrupt's flag or a key, can only change there or at a frame.
+  //
+  // A pass that touched only ports where no device answers waits for nothing the machine can
+  // change (a probe for an absent card): a number of those in each frame go on at once.
   void Idle(Machine& machine) override {
     if (!OnMainThread() || !clock_) return;
+    const bool probe = emptyPortUsed_ && !devicePortUsed_;
+    emptyPortUsed_ = devicePortUsed_ = false;
     Service(machine);
+    if (probe) {
+      const uint64_t frame = clock_->framesStarted();
+      if (frame != quickIdleFrame_) {
+        quickIdleFrame_ = frame;
+        quickIdles_ = 0;
+      }
+      if (++quickIdles_ <= kQuickIdlesPerFrame) return;
+    }
     clock_->WaitForPass(Clock::now() + kFrame);
   }
 
@@ -395,6 +412,12 @@ class WindowBackend : public Backend {
   bool fast_ = false;  // Alt+F12 is held
   Clock::time_point nextService_{};
   std::optional<Clock::time_point> titleUntil_;
+  // Busy-wait passes since the last Idle: ports of a device used, ports of none used.
+  bool devicePortUsed_ = false;
+  bool emptyPortUsed_ = false;
+  static constexpr int kQuickIdlesPerFrame = 128;
+  uint64_t quickIdleFrame_ = 0;
+  int quickIdles_ = 0;
   uint8_t textScan_ = 0;  // the scan code of the key whose text comes next; 0: none
   // Text that may follow a key which has delivered its keystroke already: none, any text (a
   // command such as Alt+letter), or its one ASCII character (Space, the keypad).
