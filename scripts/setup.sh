@@ -25,6 +25,8 @@ packages=(
   xvfb
   openbox
   xdotool
+  # The peer benchmark counts instructions under callgrind where the kernel counts none.
+  valgrind
 )
 missing=()
 for p in "${packages[@]}"; do

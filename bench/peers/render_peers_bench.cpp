@@ -1,13 +1,19 @@
 // quillbox-render's paths against libxmp (44.1 kHz stereo) on the same songs, 60 seconds of each:
 // a generated 4-channel song, the build's default song and a generated 8-channel song. Every
 // iteration renders through libxmp in this process and through quillbox-render in a child, one
-// after the other, and the counters compare the two:
-//   ratio        our render's processor time (user + system) / libxmp's, start-up, loading and
-//                writing included
-//   music_ratio  the same for the music alone: our start-up and load (a one-second render)
-//                taken off
-//   insn_ratio   the whole render's instructions / libxmp's, where the kernel lets a process
-//                count them
+// after the other, and the counters compare the two. Times are each side's fastest iteration: a
+// machine busy with other work only ever adds time, and not to both sides alike.
+//   ratio             our render's processor time (user + system) / libxmp's, start-up, loading
+//                     and writing included
+//   music_ratio       the same for the music alone: our start-up and load (a one-second render)
+//                     taken off
+//   insn_ratio        the whole render's instructions / libxmp's, where the kernel lets a process
+//                     count them
+//   music_insn_ratio  the same for the music alone, our one-second render's instructions off
+// Where the kernel counts no instructions, QUILLBOX_PEERS_CALLGRIND=1 in the environment counts
+// them under valgrind's callgrind instead, once per song and path (slow: a few minutes in all):
+// both sides then run as processes of their own (libxmp through libxmp_render), and for the
+// music alone each side's one-second render is taken off its own 60 seconds.
 // Neither side keeps its output (ours goes to /dev/null, libxmp's stays in memory).
 // Targets: sb mixed at most 1.0, gus mixed at most 1.5, sb raw at most 0.25.
 #include <benchmark/benchmark.h>
@@ -23,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -160,11 +167,40 @@ bool RenderWithLibxmp(const fs::path& song) {
   return ok;
 }
 
+// Our render of seconds of song through path, as a shell command line.
+std::string QuillboxCommand(const fs::path& song, const std::string& path, int seconds) {
+  return "'" + std::string(QUILLBOX_BINARY_DIR) + "/quillbox-render' '" + song.string() +
+         "' /dev/null --seconds " + std::to_string(seconds) + " " + path;
+}
+
+std::string LibxmpCommand(const fs::path& song, int seconds) {
+  return "'" + std::string(LIBXMP_RENDER) + "' '" + song.string() + "' " + std::to_string(seconds);
+}
+
+// The instructions callgrind counts in the command's process; -1 when it cannot count them.
+int64_t CallgrindInstructions(const std::string& command) {
+  const fs::path log = SongFolder() / "callgrind.log";
+  const std::string line = "valgrind --tool=callgrind --callgrind-out-file=/dev/null " + command +
+                           " >/dev/null 2>'" + log.string() + "'";
+  if (std::system(line.c_str()) != 0) return -1;
+  std::ifstream in(log);
+  std::string text;
+  for (std::string row; std::getline(in, row);) {
+    const auto at = row.find("Collected : ");
+    if (at != std::string::npos) text = row.substr(at + 12);
+  }
+  if (text.empty()) return -1;
+  return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+bool CallgrindWanted() {
+  const char* wanted = std::getenv("QUILLBOX_PEERS_CALLGRIND");
+  return wanted != nullptr && std::string(wanted) == "1";
+}
+
 // Our render in a child process; its processor seconds, or -1 when it failed.
 double RenderWithQuillbox(const fs::path& song, const std::string& path, int seconds) {
-  const std::string command = "exec '" + std::string(QUILLBOX_BINARY_DIR) + "/quillbox-render' '" +
-                              song.string() + "' '" + "/dev/null' --seconds " +
-                              std::to_string(seconds) + " " + path + " 2>/dev/null";
+  const std::string command = "exec " + QuillboxCommand(song, path, seconds) + " 2>/dev/null";
   const pid_t pid = fork();
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -188,8 +224,8 @@ void BM_RenderAgainstLibxmp(benchmark::State& state) {
     return;
   }
   InstructionCounter counter;
-  double peerSeconds = 0, ourSeconds = 0, ourMusicSeconds = 0;
-  int64_t peerInstructions = 0, ourInstructions = 0;
+  double peerSeconds = 1e9, ourSeconds = 1e9, ourStartUpSeconds = 1e9;
+  int64_t peerInstructions = 0, ourInstructions = 0, ourStartUpInstructions = 0;
   bool counted = true;
   for (auto _ : state) {
     const int64_t i0 = counter.Read();
@@ -203,33 +239,51 @@ void BM_RenderAgainstLibxmp(benchmark::State& state) {
     const double ours = RenderWithQuillbox(song, path, kSeconds);
     const int64_t i2 = counter.Read();
     const double startUp = RenderWithQuillbox(song, path, 1);
+    const int64_t i3 = counter.Read();
     if (ours < 0 || startUp < 0) {
       state.SkipWithError("quillbox-render failed");
       return;
     }
     state.SetIterationTime(ours);
-    peerSeconds += peer;
-    ourSeconds += ours;
-    // The music alone: a one-second render's start-up, load and second taken off, the rest
-    // scaled to the whole song.
-    ourMusicSeconds += std::max(0.0, ours - startUp) * kSeconds / (kSeconds - 1);
-    counted = counted && i0 >= 0 && i2 >= 0;
+    peerSeconds = std::min(peerSeconds, peer);
+    ourSeconds = std::min(ourSeconds, ours);
+    ourStartUpSeconds = std::min(ourStartUpSeconds, startUp);
+    counted = counted && i0 >= 0 && i3 >= 0;
     peerInstructions += i1 - i0;
     ourInstructions += i2 - i1;
+    ourStartUpInstructions += i3 - i2;
   }
-  state.counters["libxmp_s"] = peerSeconds / static_cast<double>(state.iterations());
-  state.counters["ours_s"] = ourSeconds / static_cast<double>(state.iterations());
+  // The music alone: a one-second render's start-up, load and second taken off, the rest
+  // scaled to the whole song.
+  const double ourMusicSeconds =
+      std::max(0.0, ourSeconds - ourStartUpSeconds) * kSeconds / (kSeconds - 1);
+  state.counters["libxmp_s"] = peerSeconds;
+  state.counters["ours_s"] = ourSeconds;
   state.counters["ratio"] = peerSeconds > 0 ? ourSeconds / peerSeconds : 0;
   state.counters["music_ratio"] = peerSeconds > 0 ? ourMusicSeconds / peerSeconds : 0;
-  if (counted && peerInstructions > 0)
+  if (counted && peerInstructions > 0) {
     state.counters["insn_ratio"] =
         static_cast<double>(ourInstructions) / static_cast<double>(peerInstructions);
+    state.counters["music_insn_ratio"] =
+        static_cast<double>(ourInstructions - ourStartUpInstructions) * kSeconds / (kSeconds - 1) /
+        static_cast<double>(peerInstructions);
+  } else if (CallgrindWanted()) {
+    const int64_t peer = CallgrindInstructions(LibxmpCommand(song, kSeconds));
+    const int64_t peerStartUp = CallgrindInstructions(LibxmpCommand(song, 1));
+    const int64_t ours = CallgrindInstructions(QuillboxCommand(song, path, kSeconds));
+    const int64_t ourStartUp = CallgrindInstructions(QuillboxCommand(song, path, 1));
+    if (peer > peerStartUp && peerStartUp >= 0 && ours >= 0 && ourStartUp >= 0) {
+      state.counters["insn_ratio"] = static_cast<double>(ours) / static_cast<double>(peer);
+      state.counters["music_insn_ratio"] =
+          static_cast<double>(ours - ourStartUp) / static_cast<double>(peer - peerStartUp);
+    }
+  }
 }
 
 BENCHMARK(BM_RenderAgainstLibxmp)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

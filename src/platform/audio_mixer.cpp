@@ -32,7 +32,7 @@ constexpr double kMaxRateHz = 1'000'000.0;
 // When nobody pulls, the oldest mixed output past this much is dropped, so memory stays bounded.
 constexpr double kMaxBufferedSeconds = 10.0;
 // Frames before an input's position that the widest filter can reach, and so its silent start.
-constexpr uint64_t kHistory = uint64_t{kFilterHalfTaps} * kFilterMaxSqueeze;
+constexpr uint64_t kHistory = uint64_t{kFilterDownHalfTaps} * kFilterMaxSqueeze;
 // Consumed frames are dropped from an input's buffers once there are this many and they are at
 // least half of what it holds, so every frame is moved at most about once.
 constexpr uint64_t kCompactFrames = 8192;
@@ -215,7 +215,8 @@ void AudioMixer::Channel::Push(const int16_t* stereoFrames, size_t frames, doubl
   size_t last = frames;
   while (last > 0 && stereoFrames[2 * last - 2] == 0 && stereoFrames[2 * last - 1] == 0) --last;
   if (last > 0) silentFrom = at + last;
-  mixer.DropBeyondLimitLocked();
+  // What every input has covered is at most what this one has: most pushes stop at that.
+  if (Covered() > mixer.BufferLimitFrames()) mixer.DropBeyondLimitLocked();
 }
 
 AudioMixer::AudioMixer(uint32_t outputRateHz)
@@ -224,6 +225,22 @@ AudioMixer::AudioMixer(uint32_t outputRateHz)
 AudioMixer::~AudioMixer() = default;
 
 namespace {
+// The mix as interleaved samples, rounded half away from zero and saturated; the pointers do not
+// overlap, so the loop vectorises.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// AVX2's blends and packs make the clamp and the interleave cheap; the values are the same.
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void ToSamples(const float* __restrict left, const float* __restrict right,
+               int16_t* __restrict stereoFrames, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const float l = std::clamp(left[i], -32768.0F, 32767.0F);
+    const float r = std::clamp(right[i], -32768.0F, 32767.0F);
+    stereoFrames[2 * i] = static_cast<int16_t>(l + (l < 0.0F ? -0.5F : 0.5F));
+    stereoFrames[2 * i + 1] = static_cast<int16_t>(r + (r < 0.0F ? -0.5F : 0.5F));
+  }
+}
+
 float GainOfDb(double db) {
   if (!(db == db)) db = 0.0;  // NaN
   db = std::clamp(db, kMinVolumeDb, kMaxVolumeDb);
@@ -295,19 +312,17 @@ size_t AudioMixer::Pull(int16_t* stereoFrames, size_t frames) {
     }
   }
   shared_->limiter.Process(mixLeft.data(), mixRight.data(), count);
-  // Rounded half away from zero, saturated.
-  for (size_t i = 0; i < count; ++i) {
-    const float l = std::clamp(mixLeft[i], -32768.0F, 32767.0F);
-    const float r = std::clamp(mixRight[i], -32768.0F, 32767.0F);
-    stereoFrames[2 * i] = static_cast<int16_t>(l + (l < 0.0F ? -0.5F : 0.5F));
-    stereoFrames[2 * i + 1] = static_cast<int16_t>(r + (r < 0.0F ? -0.5F : 0.5F));
-  }
+  ToSamples(mixLeft.data(), mixRight.data(), stereoFrames, count);
   for (auto& c : channels_) c->Compact();
   return count;
 }
 
+size_t AudioMixer::BufferLimitFrames() const {
+  return static_cast<size_t>(kMaxBufferedSeconds * outputRate_);
+}
+
 void AudioMixer::DropBeyondLimitLocked() {
-  const auto limit = static_cast<size_t>(kMaxBufferedSeconds * outputRate_);
+  const size_t limit = BufferLimitFrames();
   const size_t available = AvailableLocked();
   if (available <= limit) return;
   const size_t drop = available - limit / 2;

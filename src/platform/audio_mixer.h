@@ -55,6 +55,7 @@ class AudioMixer {
   struct Channel;
   struct Shared;  // the lock and the resampling filters
   size_t AvailableLocked() const;
+  size_t BufferLimitFrames() const;
   void DropBeyondLimitLocked();
   uint32_t outputRate_;
   std::vector<std::unique_ptr<Channel>> channels_;

@@ -1,5 +1,7 @@
 #include "platform/dma8237.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -119,11 +121,29 @@ size_t Dma8237::TransferBlockToDevice(int channel, uint8_t* bytes, size_t count)
   const size_t page = static_cast<size_t>(c.page) << 16;
   const bool down = (c.mode & kModeDecrement) != 0;
   size_t moved = 0;
+  // A run at a time: up to the terminal count, and counting up, up to the page's end.
   while (moved < count && !c.masked) {
-    const size_t physical = page | c.address;
-    bytes[moved++] = (memory && physical < memoryBytes_) ? memory[physical] : 0xFF;
-    c.address = static_cast<uint16_t>(down ? c.address - 1 : c.address + 1);
-    if (c.count-- == 0) {
+    const size_t toTerminal = static_cast<size_t>(c.count) + 1;
+    const size_t toWrap = down ? static_cast<size_t>(c.address) + 1 : 0x10000u - c.address;
+    const size_t run = std::min({count - moved, toTerminal, toWrap});
+    uint8_t* out = bytes + moved;
+    if (down) {
+      for (size_t i = 0; i < run; ++i) {
+        const size_t physical = page | (c.address - i);
+        out[i] = (memory && physical < memoryBytes_) ? memory[physical] : 0xFF;
+      }
+    } else {
+      // Physical addresses past the arena's end read FFh.
+      const size_t first = page | c.address;
+      const size_t inside =
+          memory && first < memoryBytes_ ? std::min(run, memoryBytes_ - first) : 0;
+      if (inside > 0) std::memcpy(out, memory + first, inside);
+      std::memset(out + inside, 0xFF, run - inside);
+    }
+    moved += run;
+    c.address = static_cast<uint16_t>(down ? c.address - run : c.address + run);
+    c.count = static_cast<uint16_t>(c.count - run);
+    if (run == toTerminal) {  // the count ran past zero: terminal count
       status_ |= static_cast<uint8_t>(1u << channel);
       if (c.mode & kModeAutoInit) {
         c.address = c.baseAddress;

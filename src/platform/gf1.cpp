@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/audio_mixer.h"
@@ -38,6 +39,11 @@ constexpr uint8_t kLineOutOff = 0x02;
 constexpr int kMinVoices = 14;
 constexpr int kMaxVoices = 32;
 constexpr size_t kBlock = 512;
+// A port access renders a few samples at a time: they go to the audio input in runs of at least
+// this many frames (under 3 ms), as the Sound Blaster's do.
+constexpr size_t kPushFrames = 128;
+// Rendering by time waits until this many samples are due (about 2 ms at most rates).
+constexpr uint64_t kMinRenderRun = 64;
 // Positions carry 10 fraction bits inside; the registers show the top 9.
 constexpr int kFractionBits = 10;
 
@@ -108,6 +114,8 @@ Gf1::Gf1(uint16_t basePort, uint32_t ramKb, AudioInput* output)
 Gf1::~Gf1() = default;
 
 bool Gf1::SetStreamTap(StreamTap* tap) {
+  // The stream that ends gets every sample up to the last time the chip was told of.
+  if (tap_ != nullptr) RenderUpTo(toldTick_, 0);
   tap_ = tap;
   streaming_ = false;
   // The stream starts again at the first audible sample, when the output rate is the one the
@@ -149,9 +157,10 @@ uint8_t Gf1::Read8(uint16_t port) {
 }
 
 void Gf1::Write8(uint16_t port, uint8_t value) {
-  CatchUp();
+  // The selects only say where the next data access goes: they change nothing that sounds.
   switch (static_cast<uint16_t>(port - base_)) {
     case kMixControl:
+      CatchUp();
       mixControl_ = value;
       break;
     case kVoiceSelect:
@@ -161,15 +170,17 @@ void Gf1::Write8(uint16_t port, uint8_t value) {
       registerSelect_ = value;
       break;
     case kDataLow:
-      WriteRegister(value, true, false);
+      DataWrite(value, true, false);
       break;
     case kDataHigh:
-      WriteRegister(static_cast<uint16_t>(value << 8), false, true);
+      DataWrite(static_cast<uint16_t>(value << 8), false, true);
       break;
     case kDramData:
+      CatchUp();
       dram_[dramAddress_ & ramMask_] = value;
       break;
     default:
+      CatchUp();
       break;
   }
 }
@@ -182,8 +193,7 @@ uint16_t Gf1::Read16(uint16_t port) {
 
 void Gf1::Write16(uint16_t port, uint16_t value) {
   if (static_cast<uint16_t>(port - base_) != kDataLow) return Device::Write16(port, value);
-  CatchUp();
-  WriteRegister(value, true, true);
+  DataWrite(value, true, true);
 }
 
 // ---- Registers ----------------------------------------------------------------------------
@@ -341,11 +351,14 @@ uint16_t Gf1::ReadRegister() {
 }
 
 void Gf1::WriteRegister(uint16_t value, bool lowByte, bool highByte) {
+  ApplyRegisterWrite(voices_[voiceSelect_], value, lowByte, highByte);
+}
+
+void Gf1::ApplyRegisterWrite(Gf1Voice& v, uint16_t value, bool lowByte, bool highByte) {
   const uint8_t reg = registerSelect_;
   if (reg >= 0x80) return;  // read numbers
   const Register& r = RegisterMap()[reg];
   if (!r.write) return;
-  Gf1Voice& v = voices_[voiceSelect_];
   if (!r.sixteenBit) {
     if (highByte) r.write(*this, v, value);
     return;
@@ -357,70 +370,159 @@ void Gf1::WriteRegister(uint16_t value, bool lowByte, bool highByte) {
   r.write(*this, v, view);
 }
 
+bool Gf1::WriteChangesNothing(uint16_t value, bool lowByte, bool highByte) {
+  const uint8_t reg = registerSelect_;
+  if (reg >= 0x80 || !RegisterMap()[reg].write) return true;
+  // The voice registers touch their voice alone: tried on a copy, the write shows its effect.
+  if (reg > static_cast<uint8_t>(Gf1Register::kRampControl)) return false;
+  Gf1Voice copy = voices_[voiceSelect_];
+  ApplyRegisterWrite(copy, value, lowByte, highByte);
+  return copy == voices_[voiceSelect_];
+}
+
+void Gf1::DataWrite(uint16_t value, bool lowByte, bool highByte) {
+  // A player rewrites its voices' settings on every tick, mostly with the values they have.
+  if (WriteChangesNothing(value, lowByte, highByte)) return;
+  CatchUp();
+  WriteRegister(value, lowByte, highByte);
+}
+
 void Gf1::SetActiveVoices(uint8_t value) {
   activeVoicesRegister_ = value;
   const int voices = std::clamp((value & 0x1F) + 1, kMinVoices, kMaxVoices);
   if (voices == activeVoices_) return;
+  PushPending();  // the frames made so far go out at the rate they were made at
   // The rate changes from here on: count the samples due from now at the new rate.
   anchorTick_ = renderedTick_;
   anchorSamples_ = 0;
+  runDueTick_ = 0;
   activeVoices_ = voices;
 }
 
 // ---- Time -----------------------------------------------------------------------------------
 
 void Gf1::CatchUp() {
-  if (clock_) AdvanceTo(clock_());
+  RenderUpTo(clock_ ? std::max(clock_(), toldTick_) : toldTick_, 0);
 }
 
 void Gf1::AdvanceTo(Tick now) {
-  if (now <= renderedTick_) return;
-  renderedTick_ = now;
+  // The machine advances the chip at every access to its ports and at every event: a few
+  // samples wait for the next run, or for an access that changes or shows what sounds.
+  toldTick_ = std::max(toldTick_, now);
+  RenderUpTo(now, kMinRenderRun);
+}
+
+void Gf1::RenderUpTo(Tick now, uint64_t atLeast) {
+  if (now <= renderedTick_ || (atLeast > 0 && now < runDueTick_)) return;
   const uint64_t elapsed = now - anchorTick_;
-  const uint64_t due = elapsed * kGf1ClockHz / (static_cast<uint64_t>(activeVoices_) * kPitHz);
+  const uint64_t perTick = static_cast<uint64_t>(activeVoices_) * kPitHz;
+  const uint64_t due = elapsed * kGf1ClockHz / perTick;
+  if (atLeast > 0 && due < anchorSamples_ + atLeast) {
+    // The first tick with the run due: until then an advance needs no division.
+    runDueTick_ =
+        anchorTick_ + ((anchorSamples_ + atLeast) * perTick + kGf1ClockHz - 1) / kGf1ClockHz;
+    return;
+  }
+  renderedTick_ = now;
   if (due <= anchorSamples_) return;
   const uint64_t samples = due - anchorSamples_;
   anchorSamples_ = due;
-  RenderSamples(static_cast<size_t>(samples));
+  Render(static_cast<size_t>(samples));
 }
 
 void Gf1::RenderSamples(size_t samples) {
+  Render(samples);
+  PushPending();
+}
+
+void Gf1::Render(size_t samples) {
   while (samples > 0) {
-    const size_t n = std::min(samples, kBlock);
-    RenderBlock(frames_.data(), n);
-    AudioInput* output = outputSource_ ? outputSource_() : output_;
-    if (output != nullptr) output->Push(frames_.data(), n, outputRateHz());
+    const size_t n = std::min(samples, kBlock - pendingFrames_);
+    int16_t* out = frames_.data() + 2 * pendingFrames_;
+    RenderBlock(out, n);
     if (tap_ && !streaming_ && audible()) {
       streaming_ = tap_->Start(static_cast<uint32_t>(outputRateHz()), 2, 16);
       if (!streaming_) tap_ = nullptr;
     }
-    if (streaming_) tap_->Write(frames_.data(), n * 4);
+    if (streaming_) tap_->Write(out, n * 4);
+    pendingFrames_ += n;
+    if (pendingFrames_ >= kPushFrames) PushPending();
     samples -= n;
   }
 }
 
+void Gf1::FlushOutput() {
+  CatchUp();
+  PushPending();
+}
+
+void Gf1::PushPending() {
+  if (pendingFrames_ == 0) return;
+  AudioInput* output = outputSource_ ? outputSource_() : output_;
+  if (output != nullptr) output->Push(frames_.data(), pendingFrames_, outputRateHz());
+  pendingFrames_ = 0;
+}
+
 // ---- Sound ----------------------------------------------------------------------------------
+
+namespace {
+// The mix as interleaved samples, rounded to the nearest, ties to even, as lrint rounds: adding
+// 1.5 * 2^23 leaves the integer in the low bits of the float (exact for the clamped range).
+// Four frames at a time in vectors of the compiler's extension (it does not vectorise the clamp
+// of a plain loop itself), the rest one by one; both give the same samples.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+using Ints8 = int32_t __attribute__((vector_size(32)));
+using Shorts8 = int16_t __attribute__((vector_size(16)));
+constexpr float kRound = 12582912.0F;
+
+float Held(float v) {
+  return std::clamp(v, -32768.0F, 32767.0F);
+}
+
+Floats4 Held(Floats4 v) {
+  const Floats4 low = Floats4{} - 32768.0F;
+  const Floats4 high = Floats4{} + 32767.0F;
+  v = v < low ? low : v;  // std::clamp's two tests, in its order
+  return high < v ? high : v;
+}
+
+void ToSamples(const float* left, const float* right, int16_t* out, size_t samples) {
+  size_t i = 0;
+  for (; i + 4 <= samples; i += 4) {
+    Floats4 l, r;
+    std::memcpy(&l, left + i, sizeof l);
+    std::memcpy(&r, right + i, sizeof r);
+    const Ints4 li = __builtin_convertvector((Held(l) + kRound) - kRound, Ints4);
+    const Ints4 ri = __builtin_convertvector((Held(r) + kRound) - kRound, Ints4);
+    const Ints8 frames = __builtin_shufflevector(li, ri, 0, 4, 1, 5, 2, 6, 3, 7);
+    const Shorts8 packed = __builtin_convertvector(frames, Shorts8);
+    std::memcpy(out + 2 * i, &packed, sizeof packed);
+  }
+  for (; i < samples; ++i) {
+    out[2 * i] = static_cast<int16_t>(static_cast<int32_t>((Held(left[i]) + kRound) - kRound));
+    out[2 * i + 1] = static_cast<int16_t>(static_cast<int32_t>((Held(right[i]) + kRound) - kRound));
+  }
+}
+}  // namespace
 
 void Gf1::RenderBlock(int16_t* out, size_t samples) {
   std::fill_n(mixLeft_.begin(), samples, 0.0F);
   std::fill_n(mixRight_.begin(), samples, 0.0F);
   if ((reset_ & kRun) != 0) {
-    for (int i = 0; i < activeVoices_; ++i)
-      RenderVoice(voices_[i], mixLeft_.data(), mixRight_.data(), samples, true);
+    for (int i = 0; i < activeVoices_; ++i) {
+      Gf1Voice& v = voices_[i];
+      // A voice whose playing and ramp both stand still neither sounds nor changes.
+      if ((v.control & (kStopped | kStop)) != 0 && (v.rampControl & (kStopped | kStop)) != 0)
+        continue;
+      RenderVoice(v, mixLeft_.data(), mixRight_.data(), samples, true);
+    }
   }
   if (!audible()) {
     std::fill_n(out, 2 * samples, int16_t{0});
     return;
   }
-  // Rounded to the nearest, ties to even, as lrint rounds: adding 1.5 * 2^23 leaves the integer
-  // in the low bits of the float (exact for the clamped range), and the loop vectorises.
-  constexpr float kRound = 12582912.0F;
-  for (size_t i = 0; i < samples; ++i) {
-    const float l = std::clamp(mixLeft_[i], -32768.0F, 32767.0F) + kRound;
-    const float r = std::clamp(mixRight_[i], -32768.0F, 32767.0F) + kRound;
-    out[2 * i] = static_cast<int16_t>(static_cast<int32_t>(l - kRound));
-    out[2 * i + 1] = static_cast<int16_t>(static_cast<int32_t>(r - kRound));
-  }
+  ToSamples(mixLeft_.data(), mixRight_.data(), out, samples);
 }
 
 void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bool mixIn) {
@@ -469,12 +571,33 @@ void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bo
           pos += static_cast<int64_t>(n) * delta;
           k = last;
         }
-        for (; k < last; ++k) {
-          const auto address = static_cast<uint32_t>(pos >> kFractionBits);
+        // The interpolated sample as an integer with 10 fraction bits.
+        auto sampleAt = [&](int64_t at) {
+          const auto address = static_cast<uint32_t>(at >> kFractionBits);
           const int s0 = static_cast<int8_t>(dram[address & mask]);
           const int s1 = static_cast<int8_t>(dram[(address + 1) & mask]);
-          const auto frac = static_cast<int>(pos & ((1 << kFractionBits) - 1));
-          const float s = static_cast<float>((s0 << kFractionBits) + (s1 - s0) * frac);
+          const auto frac = static_cast<int>(at & ((1 << kFractionBits) - 1));
+          return (s0 << kFractionBits) + (s1 - s0) * frac;
+        };
+        // Four samples a turn: read one by one, scaled and added in vectors, with the same
+        // products and sums as one at a time.
+        const Floats4 gainLeft = Floats4{} + gl;
+        const Floats4 gainRight = Floats4{} + gr;
+        for (; k + 4 <= last; k += 4) {
+          const Ints4 whole = {sampleAt(pos), sampleAt(pos + delta), sampleAt(pos + 2 * delta),
+                               sampleAt(pos + 3 * delta)};
+          pos += 4 * delta;
+          const Floats4 s = __builtin_convertvector(whole, Floats4);
+          Floats4 l, r;
+          std::memcpy(&l, left + k, sizeof l);
+          std::memcpy(&r, right + k, sizeof r);
+          l += s * gainLeft;
+          r += s * gainRight;
+          std::memcpy(left + k, &l, sizeof l);
+          std::memcpy(right + k, &r, sizeof r);
+        }
+        for (; k < last; ++k) {
+          const auto s = static_cast<float>(sampleAt(pos));
           left[k] += s * gl;
           right[k] += s * gr;
           pos += delta;

@@ -5,8 +5,9 @@
 // (the high byte of 16-bit registers), 107h DRAM data. Up to 32 voices play 8-bit signed samples
 // from DRAM with linear interpolation, 12-bit logarithmic volume with ramps and 16 pan positions;
 // the chip's output rate is 617,400 Hz divided by the number of active voices (14 to 32).
-// The chip renders lazily: AdvanceTo (and, with a clock attached, every port access) renders the
-// samples due up to that time and pushes them to its audio input.
+// The chip renders lazily: AdvanceTo renders the samples due up to that time once there are a
+// few milliseconds of them, and with a clock attached every port access that changes or shows
+// what sounds renders all that is due first; the frames go to its audio input in runs.
 #pragma once
 
 #include <array>
@@ -42,6 +43,8 @@ struct Gf1Voice {
   uint8_t rampControl = 0x03;  // 0Dh: bit 0 stopped, 1 stop, 3 loop, 4 bidirectional,
                                //      5 IRQ enable, 6 downwards, 7 IRQ pending
   uint16_t rampCountdown = 0;  // output samples until the ramp's next update
+
+  bool operator==(const Gf1Voice&) const = default;
 };
 
 class Gf1 : public Device {
@@ -68,8 +71,12 @@ class Gf1 : public Device {
   void Write16(uint16_t port, uint16_t value) override;
   void AdvanceTo(Tick now) override;
 
-  // Renders exactly `samples` output samples (tests and benchmarks drive the chip this way).
+  // Renders exactly `samples` output samples and hands them on (tests and benchmarks drive the
+  // chip this way).
   void RenderSamples(size_t samples);
+  // Renders what is due and hands what the chip has made so far to the audio input (rendering
+  // by time keeps a few milliseconds back, to render and push in runs).
+  void FlushOutput();
 
   uint16_t basePort() const { return base_; }
   uint32_t ramBytes() const { return static_cast<uint32_t>(dram_.size()); }
@@ -86,7 +93,21 @@ class Gf1 : public Device {
   static const std::array<Register, 256>& RegisterMap();
   uint16_t ReadRegister();
   void WriteRegister(uint16_t value, bool lowByte, bool highByte);
+  // The register write applied to the given voice (a voice register) or to the chip.
+  void ApplyRegisterWrite(Gf1Voice& v, uint16_t value, bool lowByte, bool highByte);
+  // True when the write would leave the chip as it is (a voice register given the value it
+  // holds): the samples before it need not be rendered first.
+  bool WriteChangesNothing(uint16_t value, bool lowByte, bool highByte);
+  // Brings the rendering up to date unless the write changes nothing, then writes.
+  void DataWrite(uint16_t value, bool lowByte, bool highByte);
+  // Renders every sample due up to the clock (or the latest AdvanceTo).
   void CatchUp();
+  // Renders the samples due up to now, if there are at least atLeast of them.
+  void RenderUpTo(Tick now, uint64_t atLeast);
+  // Pushes the pending frames to the audio input.
+  void PushPending();
+  // Renders samples into frames_ behind what is pending there, pushing full runs.
+  void Render(size_t samples);
   void RenderBlock(int16_t* out, size_t samples);
   void RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bool mixIn);
   void StepRamp(Gf1Voice& v);
@@ -110,6 +131,8 @@ class Gf1 : public Device {
   int activeVoices_ = 14;
   // Rendering time: samples rendered since anchorTick_ at the present rate.
   Tick renderedTick_ = 0;
+  Tick toldTick_ = 0;    // the latest time AdvanceTo was given
+  Tick runDueTick_ = 0;  // no run of samples is due before this tick
   Tick anchorTick_ = 0;
   uint64_t anchorSamples_ = 0;
   std::function<Tick()> clock_;
@@ -119,6 +142,7 @@ class Gf1 : public Device {
   std::vector<float> mixLeft_;
   std::vector<float> mixRight_;
   std::vector<int16_t> frames_;
+  size_t pendingFrames_ = 0;  // rendered frames in frames_ not yet pushed
 };
 
 // Puts a GF1 into the machine as its configuration asks (port, DRAM size), with

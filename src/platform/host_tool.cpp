@@ -4,6 +4,7 @@
 
 #include "platform/audio_mixer.h"
 #include "platform/dos.h"
+#include "platform/gf1.h"
 #include "platform/machine.h"
 #include "platform/recordings.h"
 #include "platform/sound_blaster.h"
@@ -44,6 +45,7 @@ std::filesystem::path ToolMachine::HostPath(std::string_view dosPath) const {
 
 void ToolMachine::FlushCardRecordings() {
   if (auto* card = machine_->FindDevice<SoundBlaster>()) card->FlushOutput();
+  if (auto* chip = machine_->FindDevice<Gf1>()) chip->FlushOutput();
 }
 
 void ToolMachine::RunExitChain() {

@@ -36,7 +36,8 @@ class ToolMachine {
   // The host file a DOS path on drive C: leads to.
   std::filesystem::path HostPath(std::string_view dosPath) const;
 
-  // Writes out what the cards' own recordings (MachineConfig::sbOut, gusOut) still hold.
+  // Writes out what the cards still hold: to their own recordings (MachineConfig::sbOut,
+  // gusOut) and to the mix.
   void FlushCardRecordings();
 
   // The program's exit chain, as it runs at the program's end.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -36,7 +37,36 @@ float OutputLimiter::TargetGain(float peak) const {
   return static_cast<float>(std::pow(10.0, (y - x) / 20.0));
 }
 
+namespace {
+// The magnitude's bits: for every float but NaN they order as the magnitudes do.
+uint32_t MagnitudeBits(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits & 0x7FFFFFFFu;
+}
+
+// True when no sample of the frames lies above the knee (integer compares, so it vectorises).
+bool AllUnderKnee(const float* left, const float* right, size_t count) {
+  const uint32_t knee = MagnitudeBits(kKneeStart);
+  uint32_t over = 0;
+  for (size_t i = 0; i < count; ++i)
+    over |= static_cast<uint32_t>(MagnitudeBits(left[i]) > knee) |
+            static_cast<uint32_t>(MagnitudeBits(right[i]) > knee);
+  return over == 0;
+}
+}  // namespace
+
 void OutputLimiter::Process(float* left, float* right, size_t count) {
+  // While nothing is limited, a stretch under the knee is passed over whole.
+  constexpr size_t kStretch = 64;
+  for (size_t at = 0; at < count; at += kStretch) {
+    const size_t n = std::min(kStretch, count - at);
+    if (gain_ == 1.0F && AllUnderKnee(left + at, right + at, n)) continue;
+    ProcessFrames(left + at, right + at, n);
+  }
+}
+
+void OutputLimiter::ProcessFrames(float* left, float* right, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const float peak = std::max(std::abs(left[i]), std::abs(right[i]));
     if (gain_ == 1.0F && peak <= kKneeStart) continue;

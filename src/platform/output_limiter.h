@@ -15,6 +15,7 @@ class OutputLimiter {
   void Process(float* left, float* right, size_t count);
 
  private:
+  void ProcessFrames(float* left, float* right, size_t count);
   float TargetGain(float peak) const;
   float gain_ = 1.0F;  // the gain now applied; exactly 1 while nothing is limited
   float releasePerFrame_;

@@ -12,14 +12,13 @@ namespace platform {
 
 namespace {
 
-// About 65 dB of stopband with the transition band 0.45 .. 0.55 of the lower rate that 48 taps
-// give.
+// With 40 taps upsampling, the images of a tone at 90 % of the lower Nyquist frequency stay about
+// 70 dB down (the transition band is 0.45 .. 0.55 of the lower rate).
 constexpr double kKaiserBeta = 6.2;
 constexpr int kLanes = 8;
 // Eight floats as one value of the compiler's vector extension: one AVX register, or two SSE
 // ones in the baseline copy.
 using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
-using HalfLanes = float __attribute__((vector_size(kLanes / 2 * sizeof(float))));
 
 // The modified Bessel function I0 by its power series (it converges fast for the window's range).
 double BesselI0(double x) {
@@ -44,8 +43,8 @@ std::shared_ptr<const PolyphaseFilter> MakePolyphaseFilter(double squeeze) {
   squeeze = std::clamp(squeeze, 1.0, static_cast<double>(kFilterMaxSqueeze));
   auto filter = std::make_shared<PolyphaseFilter>();
   // A multiple of kLanes / 2 on each side, so a row is whole vectors.
-  const int half =
-      static_cast<int>(std::ceil(kFilterHalfTaps * squeeze / (kLanes / 2))) * (kLanes / 2);
+  const int base = squeeze > 1.0 ? kFilterDownHalfTaps : kFilterHalfTaps;
+  const int half = static_cast<int>(std::ceil(base * squeeze / (kLanes / 2))) * (kLanes / 2);
   filter->halfTaps = half;
   filter->taps = 2 * half;
   const double cutoff = 0.5 / squeeze;  // cycles per input frame
@@ -77,14 +76,18 @@ std::shared_ptr<const PolyphaseFilter> MakePolyphaseFilter(double squeeze) {
   return filter;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-void FilterRun(const PolyphaseFilter& filter, const float* left, const float* right, uint64_t pos,
-               uint64_t step, size_t count, float* outLeft, float* outRight) {
+namespace {
+
+// One run of FilterRun with taps known at compile time (kTaps > 0, the loop unrolled) or read
+// from the filter (kTaps == 0). Inlined into each of FilterRun's copies, so each gets its own
+// instruction set.
+template <int kTaps>
+[[gnu::always_inline]] inline void FilterRunOf(const PolyphaseFilter& filter, const float* left,
+                                               const float* right, uint64_t pos, uint64_t step,
+                                               size_t count, float* outLeft, float* outRight) {
   constexpr int kWeightBits = 32 - kFilterPhaseBits;
   constexpr float kWeightScale = 1.0F / static_cast<float>(1u << kWeightBits);
-  const int taps = filter.taps;
+  const int taps = kTaps > 0 ? kTaps : filter.taps;
   const auto back = static_cast<uint64_t>(filter.halfTaps - 1);
   const float* rows = filter.rows.data();
   const float* deltas = filter.deltas.data();
@@ -110,15 +113,29 @@ void FilterRun(const PolyphaseFilter& filter, const float* left, const float* ri
       sumLeft += c * lv;
       sumRight += c * rv;
     }
-    // Halves added lane by lane, then the four lanes of each side.
-    HalfLanes halves[4];
-    std::memcpy(&halves[0], &sumLeft, sizeof sumLeft);
-    std::memcpy(&halves[2], &sumRight, sizeof sumRight);
-    const HalfLanes a = halves[0] + halves[1];
-    const HalfLanes b = halves[2] + halves[3];
-    outLeft[k] += (a[0] + a[2]) + (a[1] + a[3]);
-    outRight[k] += (b[0] + b[2]) + (b[1] + b[3]);
+    // Each side's halves added lane by lane, then lanes 0 + 2 and 1 + 3, then those two: both
+    // sides at once, left in lanes 0-3 and right in lanes 4-7.
+    const Lanes halves = __builtin_shufflevector(sumLeft, sumRight, 0, 1, 2, 3, 8, 9, 10, 11) +
+                         __builtin_shufflevector(sumLeft, sumRight, 4, 5, 6, 7, 12, 13, 14, 15);
+    const Lanes pairs = halves + __builtin_shufflevector(halves, halves, 2, 3, 0, 1, 6, 7, 4, 5);
+    const Lanes sums = pairs + __builtin_shufflevector(pairs, pairs, 1, 0, 3, 2, 5, 4, 7, 6);
+    outLeft[k] += sums[0];
+    outRight[k] += sums[4];
   }
+}
+
+}  // namespace
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void FilterRun(const PolyphaseFilter& filter, const float* left, const float* right, uint64_t pos,
+               uint64_t step, size_t count, float* outLeft, float* outRight) {
+  // Every upsampling filter has the narrowest width: its loop is unrolled.
+  if (filter.taps == 2 * kFilterHalfTaps)
+    FilterRunOf<2 * kFilterHalfTaps>(filter, left, right, pos, step, count, outLeft, outRight);
+  else
+    FilterRunOf<0>(filter, left, right, pos, step, count, outLeft, outRight);
 }
 
 }  // namespace platform

@@ -15,8 +15,11 @@ namespace platform {
 
 constexpr int kFilterPhaseBits = 6;
 constexpr int kFilterPhases = 1 << kFilterPhaseBits;
-// Taps on each side of the centre when upsampling; a downsampling filter widens in proportion.
-constexpr int kFilterHalfTaps = 24;
+// Taps on each side of the centre when upsampling.
+constexpr int kFilterHalfTaps = 20;
+// A downsampling filter starts from this many and widens in proportion to the squeeze: its
+// passband edge lies closer to the output's Nyquist frequency than an upsampler's.
+constexpr int kFilterDownHalfTaps = 24;
 // Downsampling by more than this keeps the widest filter (some aliasing, bounded cost).
 constexpr int kFilterMaxSqueeze = 8;
 

@@ -28,6 +28,7 @@ constexpr int kResetAnswerReads = 3;
 
 constexpr size_t kReadQueueLimit = 64;
 constexpr size_t kFlushFrames = 64;
+constexpr size_t kFlushRawBytes = 4096;
 // The slot clock moves its origin before the products in SlotTick could grow past 64 bits.
 constexpr uint64_t kRebaseSlots = uint64_t{1} << 30;
 
@@ -370,7 +371,9 @@ void SoundBlaster::AdvanceTo(Tick now) {
     break;
   }
   renderedTo_ = now;
-  if (frames_.size() >= 2 * kFlushFrames) FlushOutput();
+  // The recording goes out as it grows too: with nobody listening no frames are made, and it
+  // would otherwise be held whole until the end.
+  if (frames_.size() >= 2 * kFlushFrames || raw_.size() >= kFlushRawBytes) FlushOutput();
 }
 
 void SoundBlaster::RenderSlotsBefore(Tick t) {
@@ -420,20 +423,7 @@ void SoundBlaster::RenderPlayedSlots(uint64_t slots) {
         static_cast<size_t>(std::min<uint64_t>({slots, sizeof run, transfer_.bytesLeft}));
     const size_t got =
         wiring_.dma ? wiring_.dma->TransferBlockToDevice(wiring_.dmaChannel, run, want) : 0;
-    for (size_t i = 0; i < got; ++i) {
-      const uint8_t byte = transfer_.signedSamples ? static_cast<uint8_t>(run[i] ^ 0x80) : run[i];
-      if (tap_) raw_.push_back(byte);
-      --transfer_.bytesLeft;
-      ++slot_;
-      held_[byteInFrame_] = byte;
-      if (format_.bytesPerFrame == 1) {
-        held_[1] = byte;
-        EmitFrame();
-      } else if (++byteInFrame_ == 2) {
-        byteInFrame_ = 0;
-        EmitFrame();
-      }
-    }
+    PlayFetchedBytes(run, got);
     slots -= got;
     if (got < want) {
       RenderSlot();
@@ -441,6 +431,53 @@ void SoundBlaster::RenderPlayedSlots(uint64_t slots) {
     }
   }
   while (slots-- > 0) RenderSlot();
+}
+
+void SoundBlaster::PlayFetchedBytes(uint8_t* bytes, size_t count) {
+  if (count == 0) return;
+  if (transfer_.signedSamples)
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(bytes[i] ^ 0x80);
+  if (tap_) raw_.insert(raw_.end(), bytes, bytes + count);
+  transfer_.bytesLeft -= static_cast<uint32_t>(count);
+  slot_ += count;
+  if (format_.bytesPerFrame == 1) {
+    held_[0] = held_[1] = bytes[count - 1];
+    EmitFramesOf(bytes, bytes, 1, count);
+    return;
+  }
+  size_t i = 0;
+  if (byteInFrame_ == 1) {  // the right side of a frame begun in the last run
+    held_[1] = bytes[0];
+    byteInFrame_ = 0;
+    EmitFrame();
+    i = 1;
+  }
+  const size_t pairs = (count - i) / 2;
+  if (pairs > 0) {
+    EmitFramesOf(bytes + i, bytes + i + 1, 2, pairs);
+    held_[0] = bytes[i + 2 * pairs - 2];
+    held_[1] = bytes[i + 2 * pairs - 1];
+    i += 2 * pairs;
+  }
+  if (i < count) {
+    held_[0] = bytes[i];
+    byteInFrame_ = 1;
+  }
+}
+
+void SoundBlaster::EmitFramesOf(const uint8_t* left, const uint8_t* right, size_t stride,
+                                size_t count) {
+  if (!heard_) return;
+  const size_t at = frames_.size();
+  frames_.resize(at + 2 * count);
+  int16_t* out = frames_.data() + at;
+  if (!(speakerOn_ || model_ == SbModel::kSb16)) return;  // as EmitFrame: silence
+  const int32_t leftGain = mixer_.leftGain();
+  const int32_t rightGain = mixer_.rightGain();
+  for (size_t i = 0; i < count; ++i) {
+    out[2 * i] = Sample(left[i * stride], leftGain);
+    out[2 * i + 1] = Sample(right[i * stride], rightGain);
+  }
 }
 
 void SoundBlaster::RenderSlot() {

@@ -93,10 +93,14 @@ class SoundBlaster : public Device {
   uint64_t LastSlotBefore(Tick t) const;
   void HoldIdleSlots(uint64_t slots);
   void RenderPlayedSlots(uint64_t slots);
+  // Plays count bytes the controller gave, in the order it gave them.
+  void PlayFetchedBytes(uint8_t* bytes, size_t count);
   void RenderSlot();
   void HoldSlot();
   void EmitFrame();
   void EmitFrames(uint64_t count);
+  // Frames whose sides are left[i * stride] and right[i * stride], i < count.
+  void EmitFramesOf(const uint8_t* left, const uint8_t* right, size_t stride, size_t count);
   void BlockEnd();
   void MakeResetAnswer();
   void StartStream();

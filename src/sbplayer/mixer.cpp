@@ -1,6 +1,8 @@
 // Mixing the channels of a row into an 8-bit block.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "sbplayer/sb_mixer.h"
 #include "sbplayer/sb_module.h"
@@ -25,9 +27,10 @@ uint32_t SamplesPerBlock() {
   return std::min<uint32_t>(BlockLength, kAccumulatorWords);
 }
 
-void StartWords(uint16_t* accumulator) {
+void StartWords(uint16_t* accumulator, uint32_t n) {
   // Every word starts at 8080h, so the sums stay above the shifted 8000h that is taken off below.
-  std::fill_n(accumulator, kAccumulatorWords, uint16_t{0x8080});
+  // Words past the block's n are neither mixed nor read.
+  std::fill_n(accumulator, n, uint16_t{0x8080});
 }
 
 // The word's shifted sum less the shifted start value, limited to a byte: a passage too loud for
@@ -35,6 +38,24 @@ void StartWords(uint16_t* accumulator) {
 uint8_t OutputByte(uint16_t word, unsigned shift, int offset, unsigned volume) {
   const int level = std::clamp((word >> shift) - offset, 0, 255);
   return static_cast<uint8_t>((static_cast<unsigned>(level) * volume) >> 6);
+}
+
+// The block's bytes from the words: the loops are plain so that the compiler vectorises them.
+void OutputMono(const uint16_t* __restrict words, uint8_t* __restrict target, uint32_t n,
+                unsigned shift, int offset, unsigned volume) {
+  for (uint32_t i = 0; i < n; ++i) target[i] = OutputByte(words[i], shift, offset, volume);
+}
+
+void OutputStereo(const uint16_t* __restrict left, const uint16_t* __restrict right,
+                  uint8_t* __restrict target, uint32_t n, unsigned shift, int offset,
+                  unsigned volume) {
+  // A frame's two bytes as one little-endian word: left first, then right.
+  static_assert(std::endian::native == std::endian::little);
+  for (uint32_t i = 0; i < n; ++i) {
+    const auto frame = static_cast<uint16_t>(OutputByte(left[i], shift, offset, volume) |
+                                             (OutputByte(right[i], shift, offset, volume) << 8));
+    std::memcpy(target + 2 * i, &frame, sizeof frame);
+  }
 }
 
 }  // namespace
@@ -73,7 +94,19 @@ void MixChannel(int c) {
     uint64_t run = n - j;
     if (step != 0) run = std::min<uint64_t>(run, (limit - position + step - 1) / step);
     uint16_t* out = accumulator + j;
-    for (uint32_t t = 0; t < run; ++t) {
+    uint32_t t = 0;
+    // Four samples a turn: their positions do not wait on each other.
+    for (; t + 4 <= run; t += 4) {
+      const uint32_t p1 = position + step;
+      const uint32_t p2 = p1 + step;
+      const uint32_t p3 = p2 + step;
+      out[t] = static_cast<uint16_t>(out[t] + scaled[data[position >> 16]]);
+      out[t + 1] = static_cast<uint16_t>(out[t + 1] + scaled[data[p1 >> 16]]);
+      out[t + 2] = static_cast<uint16_t>(out[t + 2] + scaled[data[p2 >> 16]]);
+      out[t + 3] = static_cast<uint16_t>(out[t + 3] + scaled[data[p3 >> 16]]);
+      position = p3 + step;
+    }
+    for (; t < run; ++t) {
       out[t] = static_cast<uint16_t>(out[t] + scaled[data[position >> 16]]);
       position += step;
     }
@@ -86,22 +119,17 @@ void MixBlock() {
   uint8_t* target = NextBuffer.load() ? OutputBufferA : OutputBufferB;
   if (!target || !LeftAccumulator || !RightAccumulator) return;
   const uint32_t n = SamplesPerBlock();
-  StartWords(LeftAccumulator);
-  if (MixStereo) StartWords(RightAccumulator);
+  StartWords(LeftAccumulator, n);
+  if (MixStereo) StartWords(RightAccumulator, n);
   for (int c = 1; c <= ChannelCount && c <= kMaxChannels; ++c) MixChannel(c);
 
   const unsigned shift = OutputShift;
   const int offset = 0x8000 >> shift;
   const unsigned volume = std::min<unsigned>(MasterVolume.load(), 64);
-  if (MixStereo) {
-    for (uint32_t i = 0; i < n; ++i) {
-      target[2 * i] = OutputByte(LeftAccumulator[i], shift, offset, volume);
-      target[2 * i + 1] = OutputByte(RightAccumulator[i], shift, offset, volume);
-    }
-  } else {
-    for (uint32_t i = 0; i < n; ++i)
-      target[i] = OutputByte(LeftAccumulator[i], shift, offset, volume);
-  }
+  if (MixStereo)
+    OutputStereo(LeftAccumulator, RightAccumulator, target, n, shift, offset, volume);
+  else
+    OutputMono(LeftAccumulator, target, n, shift, offset, volume);
 }
 
 }  // namespace sbplayer

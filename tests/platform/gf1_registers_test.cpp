@@ -181,13 +181,22 @@ TEST(Gf1Time, AdvanceRendersTheSamplesDueAtTheOutputRate) {
   Card card;
   card.Start();
   card.chip.AdvanceTo(kPitHz);  // one second
+  // The chip pushes in runs: it holds back at most a few milliseconds until flushed.
+  EXPECT_GT(card.out.frames(), 30870U - 128U);
+  card.chip.FlushOutput();
   EXPECT_EQ(card.out.frames(), 30870U);
   for (double rate : card.out.rates) ASSERT_DOUBLE_EQ(rate, 30870.0);
   card.chip.AdvanceTo(kPitHz);  // no time passed: nothing more
+  card.chip.FlushOutput();
   EXPECT_EQ(card.out.frames(), 30870U);
   card.out.Clear();
-  card.Set8(0x0E, 0xCD);  // 14 voices: 44,100 Hz from here on
-  card.chip.AdvanceTo(2 * kPitHz);
+  card.chip.AdvanceTo(kPitHz + kPitHz / 1000);  // held back, then pushed at the old rate
+  card.Set8(0x0E, 0xCD);                        // 14 voices: 44,100 Hz from here on
+  EXPECT_NEAR(static_cast<double>(card.out.frames()), 30.87, 1.0);
+  EXPECT_DOUBLE_EQ(card.out.rates.back(), 30870.0);
+  card.out.Clear();
+  card.chip.AdvanceTo(2 * kPitHz + kPitHz / 1000);
+  card.chip.FlushOutput();
   EXPECT_NEAR(static_cast<double>(card.out.frames()), 44100.0, 1.0);
   EXPECT_DOUBLE_EQ(card.out.rates.back(), 44100.0);
 }

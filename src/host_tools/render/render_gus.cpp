@@ -45,6 +45,7 @@ int RenderWithUltraSound(const RenderOptions& options) {
   render.Play();
   gusplayer::GusStopPlaying();
   gusplayer::GusResetCard();
+  render.machine().FlushCardRecordings();
   render.PullAudio();
   return kRenderOk;
 }
