@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "../support/graphics_machine.h"
 #include "letters/letter_keys.h"
 #include "platform/machine.h"
 #include "screen/screen.h"
@@ -15,18 +16,7 @@ using namespace screen;
 namespace {
 
 platform::Machine& TheMachine() {
-  static platform::Machine* machine = [] {
-    platform::MachineConfig config;
-    config.headless = true;
-    config.sbModel = platform::SbModel::kNone;
-    config.gusModel = platform::GusModel::kNone;
-    auto* m = new platform::Machine(config);
-    platform::SetCurrentMachine(m);
-    ScreenStartUp();
-    SetGraphicsMode();
-    return m;
-  }();
-  return *machine;
+  return fuzz_support::GraphicsMachine();
 }
 
 }  // namespace

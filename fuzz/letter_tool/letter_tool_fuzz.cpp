@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../support/graphics_machine.h"
 #include "host_tools/letter/letter_info.h"
 #include "letters/letter_keys.h"
 #include "platform/machine.h"
@@ -13,18 +14,7 @@
 namespace {
 
 platform::Machine& TheMachine() {
-  static platform::Machine* machine = [] {
-    platform::MachineConfig config;
-    config.headless = true;
-    config.sbModel = platform::SbModel::kNone;
-    config.gusModel = platform::GusModel::kNone;
-    auto* m = new platform::Machine(config);
-    platform::SetCurrentMachine(m);
-    screen::ScreenStartUp();
-    screen::SetGraphicsMode();
-    return m;
-  }();
-  return *machine;
+  return fuzz_support::GraphicsMachine();
 }
 
 }  // namespace

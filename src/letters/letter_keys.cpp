@@ -18,23 +18,6 @@ uint8_t Cell(int8_t value) {
   return static_cast<uint8_t>(value);
 }
 
-void Normalise(PenState& pen) {
-  if (pen.column > kPageLastColumn) {
-    pen.column = 0;
-    ++pen.row;
-  }
-  if (pen.column < 0) {
-    pen.column = kPageLastColumn;
-    --pen.row;
-  }
-  if (pen.row > kPageLastRow) {
-    screen::ScrollPage();
-    pen.row = kPageLastRow;
-    pen.previousRow = kPageLastRow - 1;  // the old cursor cell moved up with the page
-  }
-  if (pen.row < kPageFirstRow) pen.row = kPageFirstRow;
-}
-
 }  // namespace
 
 uint8_t InkForScanCode(uint8_t scan) {
@@ -68,9 +51,8 @@ uint8_t InkForScanCode(uint8_t scan) {
   }
 }
 
-bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
-  bool escape = false;
-
+PenStep MovePen(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
+  PenStep step;
   // Key step.
   if (const uint8_t ink = InkForScanCode(scan); ink != 0) {
     pen.ink = ink;
@@ -78,7 +60,7 @@ bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
   } else {
     switch (scan) {
       case kScanEsc:
-        escape = true;
+        step.escape = true;
         draw = false;
         break;
       case kScanBackspace:
@@ -95,7 +77,7 @@ bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
         draw = false;
         break;
       case kScanHome:
-        screen::ClearPage();
+        step.clearPage = true;
         pen.column = 0;
         pen.row = kPageFirstRow;
         draw = false;
@@ -125,7 +107,31 @@ bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
     }
   }
 
-  Normalise(pen);
+  if (pen.column > kPageLastColumn) {
+    pen.column = 0;
+    ++pen.row;
+  }
+  if (pen.column < 0) {
+    pen.column = kPageLastColumn;
+    --pen.row;
+  }
+  if (pen.row > kPageLastRow) {
+    step.scroll = true;
+    pen.row = kPageLastRow;
+    pen.previousRow = kPageLastRow - 1;  // the old cursor cell moves up with the page
+  }
+  if (pen.row < kPageFirstRow) pen.row = kPageFirstRow;
+  step.draw = draw;
+  step.character = character;
+  return step;
+}
+
+bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
+  const PenStep step = MovePen(pen, scan, character, draw);
+  if (step.clearPage) screen::ClearPage();
+  if (step.scroll) screen::ScrollPage();
+  draw = step.draw;
+  character = step.character;
 
   if (draw) screen::DrawGlyph(Cell(pen.column), Cell(pen.row), character, pen.ink);
 
@@ -170,7 +176,7 @@ bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
 
   pen.previousColumn = pen.column;
   pen.previousRow = pen.row;
-  return escape;
+  return step.escape;
 }
 
 void StartLetterPage(PenState& pen) {

@@ -36,6 +36,19 @@ struct PenState {
 // The ink a function key selects (F1-F12), or 0 for every other scan code.
 uint8_t InkForScanCode(uint8_t scan);
 
+// What the key step of one key stroke did, besides moving the pen.
+struct PenStep {
+  bool draw = false;       // the stroke still draws `character` where the pen stands
+  uint8_t character = 0;   // what it draws (Backspace draws a blank)
+  bool escape = false;     // the stroke was Esc
+  bool clearPage = false;  // Home: the page is to be cleared
+  bool scroll = false;     // the pen went below the last row: the page is to scroll up
+};
+
+// Moves the pen for one key stroke (ink keys, Esc, editing and arrow keys) and keeps it on the
+// page; touches no screen. ApplyKeyEvent and the letter tool's page model both go through it.
+PenStep MovePen(PenState& pen, uint8_t scan, uint8_t character, bool draw);
+
 // Applies one key stroke to the page and the pen. draw says whether the event may draw a
 // character. Returns true when the event was Esc.
 bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw);

@@ -102,16 +102,19 @@ bool Dma8237::TransferToDevice(int channel, uint8_t& byte) {
   uint8_t* memory = memory_ ? memory_() : nullptr;
   byte = (memory && physical < memoryBytes_) ? memory[physical] : 0xFF;
   c.address = static_cast<uint16_t>((c.mode & kModeDecrement) ? c.address - 1 : c.address + 1);
-  if (c.count-- == 0) {  // the count ran past zero: terminal count
-    status_ |= static_cast<uint8_t>(1u << channel);
-    if (c.mode & kModeAutoInit) {
-      c.address = c.baseAddress;
-      c.count = c.baseCount;
-    } else {
-      c.masked = true;
-    }
-  }
+  if (c.count-- == 0) ReachTerminalCount(channel);
   return true;
+}
+
+void Dma8237::ReachTerminalCount(int channel) {
+  Channel& c = channel_[channel];
+  status_ |= static_cast<uint8_t>(1u << channel);
+  if (c.mode & kModeAutoInit) {
+    c.address = c.baseAddress;
+    c.count = c.baseCount;
+  } else {
+    c.masked = true;
+  }
 }
 
 size_t Dma8237::TransferBlockToDevice(int channel, uint8_t* bytes, size_t count) {
@@ -143,15 +146,7 @@ size_t Dma8237::TransferBlockToDevice(int channel, uint8_t* bytes, size_t count)
     moved += run;
     c.address = static_cast<uint16_t>(down ? c.address - run : c.address + run);
     c.count = static_cast<uint16_t>(c.count - run);
-    if (run == toTerminal) {  // the count ran past zero: terminal count
-      status_ |= static_cast<uint8_t>(1u << channel);
-      if (c.mode & kModeAutoInit) {
-        c.address = c.baseAddress;
-        c.count = c.baseCount;
-      } else {
-        c.masked = true;
-      }
-    }
+    if (run == toTerminal) ReachTerminalCount(channel);
   }
   return moved;
 }

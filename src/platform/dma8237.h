@@ -55,6 +55,8 @@ class Dma8237 : public Device {
     bool masked = true;
   };
   static bool ValidChannel(int channel) { return channel >= 0 && channel < kChannels; }
+  // The count ran past zero: the status bit, then auto-initialisation or the mask.
+  void ReachTerminalCount(int channel);
   void MasterClear();
   void WriteAddressOrCount(int channel, bool isCount, uint8_t value);
   uint8_t ReadAddressOrCount(int channel, bool isCount);

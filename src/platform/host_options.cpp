@@ -68,7 +68,8 @@ void DescribeOptions(CLI::App& app, MachineConfig& c, Given& g) {
   app.add_flag("-h,--help", g.help, "show this text");
   app.footer(
       "In the window, Ctrl+F5 saves the picture as quillbox-NNNN.png in the current folder;\n"
-      "Ctrl+F11 and Ctrl+F12 lower and raise the master volume by 2 dB.\n"
+      "Ctrl+F11 and Ctrl+F12 lower and raise the master volume by 2 dB; Alt+Pause pauses the\n"
+      "machine and resumes it; holding Alt+F12 runs it up to 8 times faster, music muted.\n"
       "A headless run whose script is used up goes on until the program ends by itself;\n"
       "give --max-frames to bound it.");
 

@@ -111,6 +111,10 @@ bool Passive(const Machine::State& s, const Device* d) {
 }
 }  // namespace
 
+bool Machine::PortMapped(uint16_t port) const {
+  return state_->ports[port] != nullptr;
+}
+
 Device* Machine::Touch(uint16_t port) {
   State& s = *state_;
   Device* d = s.ports[port];

@@ -58,6 +58,8 @@ class Machine {
   uint16_t PortRead16(uint16_t port);
   void PortWrite8(uint16_t port, uint8_t value);
   void PortWrite16(uint16_t port, uint16_t value);
+  // Whether a device answers at port: an empty one reads FFh and takes writes to nothing.
+  bool PortMapped(uint16_t port) const;
 
   // ---- Devices ----
   // The machine owns added devices and advances them with its clock. Returns the device.

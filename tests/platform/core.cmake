@@ -9,4 +9,5 @@ quillbox_test(platform_core_test
     ${CMAKE_CURRENT_SOURCE_DIR}/window_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window_audio_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window_frame_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/window_pace_test.cpp
   DEPS quillbox_platform)

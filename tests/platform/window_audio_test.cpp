@@ -59,6 +59,37 @@ TEST(AudioQueue, SilentUntilStartedThenInOrderAcrossTheWrapAndUnderrunsCounted) 
   EXPECT_EQ(q.framesRequested(), 2u * 3 + 12);
 }
 
+TEST(AudioQueue, MutedPlaysSilenceUncountedDropsWhatWasQueuedAndStartsAgainFromTheStartDepth) {
+  platform::AudioQueue q(8, 4, 4);
+  std::vector<int16_t> out(4 * 2, 7);
+  const auto six = Ramp(6, 100);
+  q.Push(six.data(), 6);
+  q.Pop(out.data(), 2);
+  EXPECT_EQ(out[0], 100);
+  q.SetMuted(true);
+  for (int callback = 0; callback < 3; ++callback) {
+    out.assign(4 * 2, 7);
+    q.Pop(out.data(), 4);
+    EXPECT_EQ(out, std::vector<int16_t>(4 * 2, 0));
+  }
+  EXPECT_EQ(q.underruns(), 0u);
+  EXPECT_EQ(q.depth(), 0u);
+  EXPECT_EQ(q.framesRequested(), 2u + 3 * 4);  // the device's pace goes on
+  // Unmuted: silence, uncounted, until the start depth is there again; then the new frames.
+  q.SetMuted(false);
+  const auto two = Ramp(2, 200);
+  q.Push(two.data(), 2);
+  q.Pop(out.data(), 2);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(q.underruns(), 0u);
+  const auto more = Ramp(2, 202);
+  q.Push(more.data(), 2);
+  q.Pop(out.data(), 4);
+  EXPECT_EQ(out[0], 200);
+  EXPECT_EQ(out[6], 203);
+  EXPECT_EQ(q.underruns(), 0u);
+}
+
 // A 1 kHz tone at 48 kHz, stereo.
 std::vector<int16_t> Tone(size_t frames) {
   std::vector<int16_t> v;

@@ -59,6 +59,13 @@ TEST(FrameSource, RendersOnlyTheRowsWhoseBytesOrColoursChanged) {
   EXPECT_FALSE(source.rows()[100]);
   EXPECT_TRUE(source.rows()[250]);
   ExpectSameAsWhole(m, source, 3);
+  // A colour that came into row 250 with that one pixel: changing it repaints the row.
+  pc::PortWrite8(0x3C8, 200);
+  for (int c = 0; c < 3; ++c) pc::PortWrite8(0x3C9, 21);
+  source.Render(m.video(), m.dac(), 4);
+  EXPECT_EQ(MarkedRows(source), 1);
+  EXPECT_TRUE(source.rows()[250]);
+  ExpectSameAsWhole(m, source, 4);
   // Back to text mode: all again.
   pc::BiosSetTextMode();
   pc::ConsoleWrite("back");

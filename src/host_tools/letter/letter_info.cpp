@@ -6,18 +6,7 @@
 #include <utility>
 
 using letters::InkForScanCode;
-using letters::kPageFirstRow;
-using letters::kPageLastColumn;
-using letters::kPageLastRow;
-using letters::kScanBackspace;
-using letters::kScanDown;
-using letters::kScanEnter;
 using letters::kScanEsc;
-using letters::kScanHome;
-using letters::kScanLeft;
-using letters::kScanRight;
-using letters::kScanTab;
-using letters::kScanUp;
 
 namespace {
 
@@ -39,72 +28,13 @@ const char* InkKeyName(uint8_t ink) {
 }  // namespace
 
 bool PenModel::Apply(uint8_t scan, uint8_t character, bool draw) {
-  // Key step.
-  if (const uint8_t ink = InkForScanCode(scan); ink != 0) {
-    pen.ink = ink;
-    draw = false;
-  } else {
-    switch (scan) {
-      case kScanEsc:
-        draw = false;
-        break;
-      case kScanBackspace:
-        --pen.column;
-        character = ' ';
-        break;
-      case kScanTab:
-        pen.column = static_cast<int8_t>(pen.column + 5);
-        draw = false;
-        break;
-      case kScanEnter:
-        pen.column = 0;
-        ++pen.row;
-        draw = false;
-        break;
-      case kScanHome:
-        ++pages;
-        pen.column = 0;
-        pen.row = kPageFirstRow;
-        draw = false;
-        break;
-      case kScanUp:
-        --pen.row;
-        draw = false;
-        break;
-      case kScanDown:
-        ++pen.row;
-        draw = false;
-        break;
-      case kScanLeft:
-        --pen.column;
-        draw = false;
-        break;
-      case kScanRight:
-        ++pen.column;
-        draw = false;
-        break;
-      default:
-        break;
-    }
-  }
-  // Normalise.
-  if (pen.column > kPageLastColumn) {
-    pen.column = 0;
-    ++pen.row;
-  }
-  if (pen.column < 0) {
-    pen.column = kPageLastColumn;
-    --pen.row;
-  }
-  if (pen.row > kPageLastRow) {
-    ++scrolls;
-    pen.row = kPageLastRow;
-  }
-  if (pen.row < kPageFirstRow) pen.row = kPageFirstRow;
+  const letters::PenStep step = letters::MovePen(pen, scan, character, draw);
+  if (step.clearPage) ++pages;
+  if (step.scroll) ++scrolls;
   // The character goes where the pen stands; then the pen moves on past it (Backspace's blank
   // leaves the pen on it).
-  const bool drawn = draw && !Blank(character);
-  if (draw && scan != kScanBackspace) ++pen.column;
+  const bool drawn = step.draw && !Blank(step.character);
+  if (step.draw && scan != letters::kScanBackspace) ++pen.column;
   return drawn;
 }
 

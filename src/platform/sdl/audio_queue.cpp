@@ -40,7 +40,12 @@ size_t AudioQueue::Push(const int16_t* stereoFrames, size_t frames) {
 void AudioQueue::Pop(int16_t* stereoFrames, size_t frames) {
   const size_t slots = capacity_ + 1;
   size_t got = 0;
-  if (started_.load(std::memory_order_acquire)) {
+  if (muted_.load(std::memory_order_acquire)) {
+    head_.store(tail_.load(std::memory_order_acquire), std::memory_order_release);
+    started_.store(false, std::memory_order_release);
+    if (played_.load(std::memory_order_relaxed) > 0)
+      requested_.fetch_add(frames, std::memory_order_relaxed);
+  } else if (started_.load(std::memory_order_acquire)) {
     size_t head = head_.load(std::memory_order_relaxed);
     const size_t tail = tail_.load(std::memory_order_acquire);
     const size_t available = (tail + slots - head) % slots;
@@ -57,6 +62,8 @@ void AudioQueue::Pop(int16_t* stereoFrames, size_t frames) {
     played_.fetch_add(got, std::memory_order_relaxed);
     requested_.fetch_add(frames, std::memory_order_relaxed);
     if (got < frames) underruns_.fetch_add(1, std::memory_order_relaxed);
+  } else if (played_.load(std::memory_order_relaxed) > 0) {
+    requested_.fetch_add(frames, std::memory_order_relaxed);  // filling again after a mute
   }
   std::fill(stereoFrames + got * 2, stereoFrames + frames * 2, int16_t{0});
 }

@@ -3,8 +3,9 @@
 // one reader, no lock: a callback never waits for the machine.
 //
 // When the queue runs dry the callback plays silence and counts an underrun; until the queue has
-// first filled to its start depth it plays silence without counting (the device starts before
-// the machine has produced anything).
+// filled to its start depth it plays silence without counting (the device starts before the
+// machine has produced anything). Muted (the machine paused or running fast), the callback drops
+// what is queued and plays silence, uncounted, and starts again from the start depth after.
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,7 @@ class AudioQueue {
   // Appends what fits of frames (interleaved stereo); returns the frames taken.
   size_t Push(const int16_t* stereoFrames, size_t frames);
   size_t depth() const;
+  void SetMuted(bool muted) { muted_.store(muted, std::memory_order_release); }
 
   // ---- The device's callback ----
   // Fills out with frames frames: queued ones, silence for the rest.
@@ -37,7 +39,8 @@ class AudioQueue {
   size_t maxDepth() const { return maxDepth_.load(std::memory_order_relaxed); }
   // Frames the callbacks have taken out since the start (silence not counted).
   uint64_t framesPlayed() const { return played_.load(std::memory_order_relaxed); }
-  // Frames the callbacks have asked for since the start, silence included: the device's pace.
+  // Frames the callbacks have asked for since the start, silence (and muted time) included: the
+  // device's pace.
   uint64_t framesRequested() const { return requested_.load(std::memory_order_relaxed); }
 
  private:
@@ -48,6 +51,7 @@ class AudioQueue {
   std::atomic<size_t> head_{0};  // next frame to read (the callback's)
   std::atomic<size_t> tail_{0};  // next frame to write (the machine thread's)
   std::atomic<bool> started_{false};
+  std::atomic<bool> muted_{false};
   std::atomic<uint64_t> underruns_{0};
   std::atomic<size_t> maxDepth_{0};
   std::atomic<uint64_t> played_{0};

@@ -26,6 +26,10 @@ class FrameSource {
   std::vector<uint8_t> memory_;  // the graphics picture's bytes last rendered
   std::array<uint8_t, 768> dac_{};
   std::array<uint32_t, 256> colours_{};
+  // The colours each graphics row uses, a bit an entry: a palette change looks at these rather
+  // than at every byte of the picture.
+  using ColourSet = std::array<uint64_t, 4>;
+  std::vector<ColourSet> rowColours_;
   bool graphics_ = false;  // the last picture was graphics
 };
 

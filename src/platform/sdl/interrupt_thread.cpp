@@ -22,12 +22,13 @@ constexpr double kAudioStepSeconds = 0.004;
 constexpr auto kShortestPass = std::chrono::microseconds(2000);
 // A sleep this long may be cut short by the main flow's port writes.
 constexpr auto kLongSleep = std::chrono::microseconds(4500);
+// While paused nothing is due; the thread still looks up now and then.
+constexpr auto kPausedSleep = std::chrono::milliseconds(100);
 }  // namespace
 
 InterruptThread::InterruptThread(Machine& machine, AudioQueue* audio, uint32_t audioRateHz)
     : machine_(machine),
       audio_(audio),
-      audioRate_(audioRateHz),
       start_(WallClock::now()),
       control_(audioRateHz, audio ? static_cast<double>(audio->target()) : 0.0) {}
 
@@ -37,6 +38,7 @@ InterruptThread::~InterruptThread() {
 
 void InterruptThread::Start() {
   start_ = WallClock::now();
+  anchorWall_ = start_;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -51,14 +53,38 @@ void InterruptThread::Stop() {
   passDone_.notify_all();
 }
 
-Tick InterruptThread::WallTicks() const {
-  const auto elapsed = std::chrono::duration<double>(WallClock::now() - start_).count();
-  return static_cast<Tick>(std::max(0.0, elapsed) * kPitHz);
+void InterruptThread::SetSpeed(int speed) {
+  speed = std::clamp(speed, 0, kMaxSpeed);
+  if (wantedSpeed_.exchange(speed) == speed) return;
+  {
+    std::lock_guard guard(mutex_);
+    woken_ = true;
+  }
+  machineWake_.notify_one();
 }
 
-WallClock::time_point InterruptThread::TimeOfTick(Tick tick) const {
-  return start_ + std::chrono::duration_cast<WallClock::duration>(
-                      std::chrono::duration<double>(SecondsFromTicks(tick)));
+Tick InterruptThread::TicksAt(WallClock::time_point now) const {
+  const double elapsed = std::max(0.0, std::chrono::duration<double>(now - anchorWall_).count());
+  return anchorTicks_ + static_cast<Tick>(elapsed * speed_ * kPitHz);
+}
+
+WallClock::time_point InterruptThread::TimeOfTick(Tick tick, WallClock::time_point now) const {
+  if (speed_ == 0) return now + kPausedSleep;
+  if (tick <= anchorTicks_) return anchorWall_;
+  return anchorWall_ +
+         std::chrono::duration_cast<WallClock::duration>(
+             std::chrono::duration<double>(SecondsFromTicks(tick - anchorTicks_) / speed_));
+}
+
+// A new pace starts where the machine stands: after a pause it goes on from the paused moment,
+// after a fast run from wherever the machine got to.
+void InterruptThread::FollowSpeed(WallClock::time_point now) {
+  const int wanted = wantedSpeed_.load(std::memory_order_relaxed);
+  if (wanted == speed_) return;
+  anchorTicks_ = machine_.Now();
+  anchorWall_ = now;
+  speed_ = wanted;
+  if (audio_) audio_->SetMuted(speed_ != 1);
 }
 
 void InterruptThread::WaitForFrameAfter(uint64_t frames, WallClock::time_point deadline) {
@@ -103,8 +129,8 @@ void InterruptThread::Run() {
     if (frameWaiters_ > 0 && framesStarted() != frames) frameSeen_.notify_all();
     // Sleep until the next event, or until the sound is due again.
     const WallClock::time_point now = WallClock::now();
-    WallClock::time_point until = TimeOfTick(nextEvent_);
-    if (audio_) {
+    WallClock::time_point until = TimeOfTick(nextEvent_, now);
+    if (audio_ && speed_ == 1) {
       const auto audioDue = now + std::chrono::duration_cast<WallClock::duration>(
                                       std::chrono::duration<double>(kAudioStepSeconds));
       until = std::min(until, audioDue);
@@ -119,8 +145,10 @@ void InterruptThread::Run() {
 void InterruptThread::Pass() {
   std::lock_guard guard(machine_.lock());
   try {
-    const Tick wall = WallTicks();
-    if (wall > machine_.Now()) machine_.AdvanceTo(wall);
+    const WallClock::time_point now = WallClock::now();
+    FollowSpeed(now);
+    const Tick target = TicksAt(now);
+    if (target > machine_.Now()) machine_.AdvanceTo(target);
     if (audio_) machine_.SynchronizeDevices();
   } catch (const std::exception& e) {
     ReportFault(e.what());
@@ -138,7 +166,9 @@ void InterruptThread::FeedAudio() {
   if (available == 0) return;
   mixed_.resize(available * 2);
   const size_t got = mixer.Pull(mixed_.data(), available);
-  if (!audio_) return;  // nobody listens: the mixer must not hoard the sound
+  // Nobody listens, or the machine runs faster than its music can be heard: the mixer must not
+  // hoard the sound.
+  if (!audio_ || speed_ != 1) return;
   const WallClock::time_point now = WallClock::now();
   const double seconds = std::chrono::duration<double>(now - start_).count();
   resampler_.SetRatio(

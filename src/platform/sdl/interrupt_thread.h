@@ -38,9 +38,12 @@ class InterruptThread {
   void Start();
   void Stop();
 
-  // Machine time: ticks of the wall clock since Start.
-  Tick WallTicks() const;
-  WallClock::time_point TimeOfTick(Tick tick) const;
+  // The machine's pace against the wall clock: 0 stands it still (paused), 1 is real time, more
+  // runs it that many times faster with its sound muted. Takes effect at the thread's next pass,
+  // from the machine's own time there, so it never jumps ahead or runs a burst to catch up.
+  static constexpr int kMaxSpeed = 8;
+  void SetSpeed(int speed);
+  int speed() const { return wantedSpeed_.load(std::memory_order_relaxed); }
 
   // Retrace starts the machine has passed (frame 0 starts at tick 0, so at least 1).
   uint64_t framesStarted() const { return frames_.load(std::memory_order_acquire); }
@@ -59,12 +62,15 @@ class InterruptThread {
  private:
   void Run();
   void Pass();
+  void FollowSpeed(WallClock::time_point now);
+  // Machine time at a wall time, and the wall time of a machine tick, at the present pace.
+  Tick TicksAt(WallClock::time_point now) const;
+  WallClock::time_point TimeOfTick(Tick tick, WallClock::time_point now) const;
   void FeedAudio();
   void ReportFault(const std::string& what);
 
   Machine& machine_;
   AudioQueue* audio_;
-  uint32_t audioRate_;
   WallClock::time_point start_;
   std::thread thread_;
   std::mutex mutex_;
@@ -80,6 +86,10 @@ class InterruptThread {
   uint64_t passes_ = 0;
   Tick nextEvent_ = 0;
   std::atomic<uint64_t> faults_{0};
+  std::atomic<int> wantedSpeed_{1};
+  int speed_ = 1;  // the thread's own: the pace since anchorWall_
+  WallClock::time_point anchorWall_;
+  Tick anchorTicks_ = 0;
   DriftResampler resampler_;
   DriftControl control_;
   std::vector<int16_t> mixed_;

@@ -76,6 +76,10 @@ class WindowBackend : public Backend {
 
   void AfterPortAccess(Machine& machine, uint16_t port, bool read) override {
     if (!OnMainThread() || !clock_) return;
+    if (machine.PortMapped(port))
+      devicePortUsed_ = true;
+    else
+      emptyPortUsed_ = true;
     if (port != 0x3DA) {
       // A timed device's port may bring the machine's next event closer.
       const bool passive = port == 0x60 || port == 0x64 || (port >= 0x3C7 && port <= 0x3C9);
@@ -87,26 +91,50 @@ class WindowBackend : public Backend {
       Service(machine);
     } else if (pacer_.MustWait(clock_->framesStarted() - 1)) {
       clock_->WaitForFrameAfter(pacer_.seen() + 1, Clock::now() + kLongestWait);
+      // Paused, no frame comes: the window is still serviced.
+      if (clock_->speed() == 0) Service(machine);
     }
   }
 
   // A busy-wait's pass waits for the machine's next one: whatever the loop waits for, an
   // interrupt's flag or a key, can only change there or at a frame.
+  //
+  // A pass that touched only ports where no device answers waits for nothing the machine can
+  // change (a probe for an absent card): a number of those in each frame go on at once.
   void Idle(Machine& machine) override {
     if (!OnMainThread() || !clock_) return;
+    const bool probe = emptyPortUsed_ && !devicePortUsed_;
+    emptyPortUsed_ = devicePortUsed_ = false;
     Service(machine);
+    if (probe) {
+      const uint64_t frame = clock_->framesStarted();
+      if (frame != quickIdleFrame_) {
+        quickIdleFrame_ = frame;
+        quickIdles_ = 0;
+      }
+      if (++quickIdles_ <= kQuickIdlesPerFrame) return;
+    }
     clock_->WaitForPass(Clock::now() + kFrame);
   }
 
+  // A delay is machine time: it stands still while paused and passes faster when fast.
   void Delay(Machine& machine, uint32_t milliseconds) override {
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
     if (!OnMainThread() || !clock_) {
-      std::this_thread::sleep_until(end);
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
       return;
     }
-    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+    double left = milliseconds / 1000.0;  // machine seconds
+    for (auto last = Clock::now(); left > 0;) {
       Service(machine);
-      clock_->WaitForFrameAfter(clock_->framesStarted(), std::min(end, now + kLongestWait));
+      const int speed = clock_->speed();
+      auto slice = std::chrono::duration_cast<Clock::duration>(kLongestWait);
+      if (speed > 0)
+        slice = std::min(slice, std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(left / speed)));
+      clock_->WaitForFrameAfter(clock_->framesStarted(), last + slice);
+      const auto now = Clock::now();
+      left -= std::chrono::duration<double>(now - last).count() * speed;
+      last = now;
     }
     Service(machine);
   }
@@ -136,16 +164,35 @@ class WindowBackend : public Backend {
     titleUntil_ = Clock::now() + std::chrono::seconds(2);
   }
 
+  // Alt+Pause stands the machine still and sets it going again; Alt+F12 held runs it fast.
+  // A pause while fast goes on fast if the key is still held.
+  void FollowPace() {
+    const int speed = paused_ ? 0 : fast_ ? InterruptThread::kMaxSpeed : 1;
+    if (speed == clock_->speed()) return;
+    clock_->SetSpeed(speed);
+    titleUntil_.reset();
+    SDL_SetWindowTitle(window_, BaseTitle());
+  }
+
+  const char* BaseTitle() const {
+    if (paused_) return "Quillbox - paused (Alt+Pause resumes)";
+    if (fast_) return "Quillbox - fast (8x while Alt+F12 is held)";
+    return "Quillbox";
+  }
+
   // Events and presentation, once per machine frame; throws ProgramExit{0} once the window has
   // been closed.
   void Service(Machine& machine) {
     if (titleUntil_ && Clock::now() >= *titleUntil_) {
       titleUntil_.reset();
-      SDL_SetWindowTitle(window_, "Quillbox");
+      SDL_SetWindowTitle(window_, BaseTitle());
     }
+    // Once a frame, and a frame's time apart while paused, when the frames stand still.
     const uint64_t frames = clock_->framesStarted();
-    if (frames != servicedFrames_) {
+    const auto now = Clock::now();
+    if (frames != servicedFrames_ || now >= nextService_) {
       servicedFrames_ = frames;
+      nextService_ = now + kFrame;
       PumpEvents(machine);
       Present(machine, frames - 1);
     }
@@ -173,7 +220,10 @@ class WindowBackend : public Backend {
     const auto now = Clock::now();
     // A little early is fine: a frame that comes just before the display's next picture.
     if (!windowChanged_ && now + std::chrono::milliseconds(2) < nextPresent_) return;
-    {
+    // Paused, the picture stands as it was; only a changed window is drawn again.
+    const bool paused = clock_->speed() == 0;
+    if (paused && !windowChanged_) return;
+    if (!paused) {
       std::lock_guard guard(machine.lock());
       frame_.Render(machine.video(), machine.dac(), frame);
     }
@@ -219,6 +269,11 @@ class WindowBackend : public Backend {
           break;
         case SDL_WINDOWEVENT:
           windowChanged_ = true;
+          // The release of a held Alt+F12 goes to whichever window has the focus then.
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && fast_) {
+            fast_ = false;
+            FollowPace();
+          }
           if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) FollowDisplayRate();
           break;
         default:
@@ -248,6 +303,24 @@ class WindowBackend : public Backend {
       if (down) ChangeVolume(machine, f12 ? 2.0 : -2.0);
       return;
     }
+    // Alt+Pause and Alt+F12: the machine's pace; neither key, nor its release, reaches the program.
+    // A held key's repeats stay the window's even after Alt has been let go.
+    const bool pause = k.keysym.scancode == SDL_SCANCODE_PAUSE;
+    if (pause && (down ? (mod & KMOD_ALT) != 0 || pauseKeyHeld_ : pauseKeyHeld_)) {
+      pauseKeyHeld_ = down;
+      if (down && k.repeat == 0) {
+        paused_ = !paused_;
+        FollowPace();
+      }
+      return;
+    }
+    if (f12 && (down ? (mod & KMOD_ALT) != 0 || fast_ : fast_)) {
+      fast_ = down;
+      FollowPace();
+      return;
+    }
+    // Paused, the machine takes no keys; releases still come, so no key stays down in it.
+    if (paused_ && down) return;
     const Key key = KeyFromSdlScancode(k.keysym.scancode);
     if (key == Key::kNone) {
       // A key the PC keyboard does not have may still type a character (a national layout).
@@ -295,7 +368,7 @@ class WindowBackend : public Backend {
     ownText_ = OwnText::kNone;
     const uint8_t keyScan = textScan_;
     textScan_ = 0;
-    if (ownTextOfKey) return;
+    if (ownTextOfKey || paused_) return;
     std::lock_guard guard(machine.lock());
     for (char32_t c : text) {
       const auto code = Cp437FromUnicode(c);
@@ -334,7 +407,17 @@ class WindowBackend : public Backend {
   bool closed_ = false;
   bool ending_ = false;
   bool volumeKeyHeld_[2] = {false, false};  // Ctrl+F11, Ctrl+F12 went down and are not yet up
+  bool pauseKeyHeld_ = false;               // Alt+Pause went down and is not yet up
+  bool paused_ = false;
+  bool fast_ = false;  // Alt+F12 is held
+  Clock::time_point nextService_{};
   std::optional<Clock::time_point> titleUntil_;
+  // Busy-wait passes since the last Idle: ports of a device used, ports of none used.
+  bool devicePortUsed_ = false;
+  bool emptyPortUsed_ = false;
+  static constexpr int kQuickIdlesPerFrame = 128;
+  uint64_t quickIdleFrame_ = 0;
+  int quickIdles_ = 0;
   uint8_t textScan_ = 0;  // the scan code of the key whose text comes next; 0: none
   // Text that may follow a key which has delivered its keystroke already: none, any text (a
   // command such as Alt+letter), or its one ASCII character (Space, the keypad).

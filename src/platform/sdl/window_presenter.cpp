@@ -164,8 +164,17 @@ class SurfacePresenter : public WindowPresenter {
     const int bottom = rowStart_[static_cast<size_t>(y) + 1];
     if (bottom <= top) return;
     const uint32_t* src = pixels + y * kScreenWidth;
-    for (int x = 0; x < drawWidth_; ++x)
-      line_[static_cast<size_t>(x)] = src[columns_[static_cast<size_t>(x)]];
+    // Locals, so the loops need not reload the members after every store.
+    uint32_t* line = line_.data();
+    const int width = drawWidth_;
+    const int scale = width / kScreenWidth;
+    if (scale >= 1 && scale * kScreenWidth == width) {
+      for (int x = 0; x < kScreenWidth; ++x)
+        for (int k = 0; k < scale; ++k) line[x * scale + k] = src[x];
+    } else {
+      const uint16_t* columns = columns_.data();
+      for (int x = 0; x < width; ++x) line[x] = src[columns[x]];
+    }
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const int bpp = surface->format->BytesPerPixel;
     const bool direct = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
