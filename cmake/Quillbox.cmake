@@ -62,14 +62,19 @@ endfunction()
 # quillbox_test(NAME SOURCES a_test.cpp ... DEPS lib ...): one GoogleTest program; every test case
 # runs in its own process, so the program's global state never leaks from one case to the next.
 function(quillbox_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quillbox_apply_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
       QUILLBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUILLBOX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # SERIAL: tests that keep the wall clock's pace run alone, so a busy machine cannot skew them.
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QUILLBOX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+      PROPERTIES ENVIRONMENT "QUILLBOX_BINARY_DIR=${PROJECT_BINARY_DIR}" RUN_SERIAL ${serial})
 endfunction()
 
 # quillbox_bench(NAME SOURCES a_bench.cpp ... DEPS lib ...): a Google Benchmark program.
