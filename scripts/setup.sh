@@ -5,11 +5,36 @@ set -euo pipefail
 preset="${1:-release}"
 cd "$(dirname "$0")/.."
 
+# One package a line. A library or file the build finds missing stops it with the package's name
+# (cmake/DebianPackages.cmake, assets/system_files.cmake): add the same package here.
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
-  fonts-dejavu-core fonts-dseg fonts-ocr-a fonts-pc fonts-pc-extra fonts-terminus console-data
+  # compilers and build tools (clang and its runtime: the fuzz preset)
+  build-essential
+  cmake
+  ninja-build
+  pkgconf
+  clang
+  libclang-rt-14-dev
+  # libraries of the program and its tools
+  libsdl2-dev
+  libpng-dev
+  zlib1g-dev
+  libfreetype-dev
+  libvterm-dev
+  # tests and benchmarks
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libopenmpt-dev
+  # the fonts the data file's letters and picture titles are drawn from
+  fonts-dejavu-core
+  fonts-dejavu-extra
+  fonts-dseg
+  fonts-ocr-a
+  fonts-pc
+  fonts-pc-extra
+  fonts-terminus
+  console-data
 )
 missing=()
 for p in "${packages[@]}"; do

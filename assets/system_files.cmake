@@ -1,0 +1,22 @@
+# The files the data file builder reads from the system, each with the Debian package that
+# installs it, one a line; a source under builder/ that names a /usr/share path missing here
+# stops the configure.
+quillbox_require_file(fonts-pc /usr/share/fonts/pc/Px_IBM_VGA8.ttf)
+quillbox_require_file(fonts-pc /usr/share/fonts/pc/Px_IBM_CGA-2y.ttf)
+quillbox_require_file(fonts-pc /usr/share/fonts/pc/Px_VGA_SquarePx.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_AMI_BIOS-2y.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_ATI_8x16.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_TandyOld_TV.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_TandyNew_TV.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_IBM_3270pc.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_ITT_BIOS-2y.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_DTK_BIOS-2y.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_PhoenixEGA_8x16.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_CompaqThin_8x16.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_IBM_PS2thin1.ttf)
+quillbox_require_file(fonts-pc-extra /usr/share/fonts/pc/Px_IBM_PS2thin3.ttf)
+quillbox_require_file(console-data /usr/share/consolefonts/gr737-9x16-medieval.psf.gz)
+quillbox_require_file(fonts-ocr-a /usr/share/fonts/truetype/ocr-a/OCRA.ttf)
+quillbox_require_file(fonts-terminus /usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf)
+quillbox_require_file(fonts-dejavu-core /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf)
+quillbox_require_file(fonts-dejavu-extra /usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf)
