@@ -58,6 +58,9 @@ struct BadSource {
   int line;
   const char* reason;
 };
+void PrintTo(const BadSource& c, std::ostream* out) {
+  *out << c.what;
+}
 
 const std::string kEmptyRow = " | --- .. ... | --- .. ... | --- .. ...\n";
 
