@@ -83,7 +83,10 @@ remove_root() {
 }
 cleanup() {
   local rc=$?
-  trap - EXIT INT TERM HUP
+  # A second signal (a stop reaches a whole process group, and timeout passes it on again) must not
+  # cut the clean-up short: it and its children ignore them.
+  trap - EXIT
+  trap '' INT TERM HUP
   # The command's processes get a TERM first; killing unshare then kills the namespace's first
   # process, and with it every process left in the namespace.
   if [[ -n $CHILD ]] && kill -0 "$CHILD" 2>/dev/null; then
