@@ -8,8 +8,8 @@
 # output goes to stdout and its exit code is this script's (124: the timeout ran out; 125: this
 # script itself failed). The base root is built once and kept as a tarball under
 # /var/cache/quillbox-ci; each call unpacks a new copy under /var/tmp and deletes it afterwards.
-# The command runs in mount and PID namespaces of its own, so no mount and no process outlives it,
-# whatever way it ends.
+# The command runs in mount and PID namespaces of its own: no mount outlives it, and no process
+# outlives a stop. The root of a call that was killed outright is removed by the next call.
 set -uo pipefail
 
 readonly SUITE=bookworm VARIANT=minbase INCLUDE=ca-certificates,git
