@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds Quillbox and starts it in its window (drive C: is the build folder,
-# where Datafile.qbx and the default song are). Extra arguments go to the program.
+# where Datafile.qbx, the default song and the songs of MUSIC are). Extra arguments go to the
+# program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh release

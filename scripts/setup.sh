@@ -21,20 +21,21 @@ packages=(
   zlib1g-dev
   libfreetype-dev
   libvterm-dev
+  # quillbox-letter writes its animations with giflib.
+  libgif-dev
   # tests and benchmarks
   libgtest-dev
-  libgmock-dev
   libbenchmark-dev
   libopenmpt-dev
-  # the fonts the data file's letters and picture titles are drawn from
+  libxmp-dev
+  # The font sources of the data file, one package a line.
+  console-data
   fonts-dejavu-core
   fonts-dejavu-extra
-  fonts-dseg
   fonts-ocr-a
   fonts-pc
   fonts-pc-extra
   fonts-terminus
-  console-data
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,14 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
 #include <string>
 
-#include "assets/builder/cp437.h"
+#include "assets/builder/box_pieces.h"
 #include "assets/builder/default_content.h"
 #include "assets/builder/font_transform.h"
 #include "assets/builder/glyph_art.h"
+#include "platform/cp437.h"
 
 namespace qbx {
 namespace {
@@ -22,18 +24,20 @@ const std::map<std::string, Source>& Sources() {
       {"vga", {"/usr/share/fonts/pc/Px_IBM_VGA8.ttf", "fonts-pc"}},
       {"cga", {"/usr/share/fonts/pc/Px_IBM_CGA-2y.ttf", "fonts-pc"}},
       {"square", {"/usr/share/fonts/pc/Px_VGA_SquarePx.ttf", "fonts-pc"}},
-      {"ami", {"/usr/share/fonts/pc/Px_AMI_BIOS-2y.ttf", "fonts-pc-extra"}},
+      {"toshiba", {"/usr/share/fonts/pc/Px_ToshibaLCD_8x16.ttf", "fonts-pc-extra"}},
+      {"phoenix8", {"/usr/share/fonts/pc/Px_PhoenixEGA_8x8-2y.ttf", "fonts-pc-extra"}},
       {"ati", {"/usr/share/fonts/pc/Px_ATI_8x16.ttf", "fonts-pc-extra"}},
-      {"tandy", {"/usr/share/fonts/pc/Px_TandyOld_TV.ttf", "fonts-pc-extra"}},
-      {"tandynew", {"/usr/share/fonts/pc/Px_TandyNew_TV.ttf", "fonts-pc-extra"}},
+      {"tandy", {"/usr/share/fonts/pc/Px_TandyOld_TV-2y.ttf", "fonts-pc-extra"}},
+      {"kaypro", {"/usr/share/fonts/pc/Px_Kaypro2k-2y.ttf", "fonts-pc-extra"}},
       {"ibm3270", {"/usr/share/fonts/pc/Px_IBM_3270pc.ttf", "fonts-pc-extra"}},
       {"itt", {"/usr/share/fonts/pc/Px_ITT_BIOS-2y.ttf", "fonts-pc-extra"}},
-      {"dtk", {"/usr/share/fonts/pc/Px_DTK_BIOS-2y.ttf", "fonts-pc-extra"}},
+      {"ps2thin2", {"/usr/share/fonts/pc/Px_IBM_PS2thin2.ttf", "fonts-pc-extra"}},
       {"phoenix", {"/usr/share/fonts/pc/Px_PhoenixEGA_8x16.ttf", "fonts-pc-extra"}},
       {"compaq", {"/usr/share/fonts/pc/Px_CompaqThin_8x16.ttf", "fonts-pc-extra"}},
       {"ps2thin", {"/usr/share/fonts/pc/Px_IBM_PS2thin1.ttf", "fonts-pc-extra"}},
       {"ps2thin3", {"/usr/share/fonts/pc/Px_IBM_PS2thin3.ttf", "fonts-pc-extra"}},
       {"medieval", {"/usr/share/consolefonts/gr737-9x16-medieval.psf.gz", "console-data"}},
+      {"console", {"/usr/share/consolefonts/default8x16.psf.gz", "console-data"}},
       {"ocr", {"/usr/share/fonts/truetype/ocr-a/OCRA.ttf", "fonts-ocr-a"}},
       {"terminus", {"/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf", "fonts-terminus"}},
   };
@@ -56,11 +60,38 @@ bool IsPlainLetterOrDigit(int code) {
          (code >= 'a' && code <= 'z');
 }
 
-// A face that brings only letters (and digits): those over a PC face that has everything else,
+bool IsBlank(const Glyph& g) {
+  return std::all_of(g.begin(), g.end(), [](uint8_t row) { return row == 0; });
+}
+
+// Fills every glyph the face left blank from `fill`, a face under the same licence, so that every
+// font has all of code page 437. The box, shade and block pieces come all from the face when it
+// has a set that joins, else all from `fill`: pieces of two faces meet out of line.
+Font Complete(Font font, const Font& fill) {
+  bool own_boxes = BoxesJoin(font);
+  for (int code = 0xB0; code <= 0xDF; ++code)
+    own_boxes = own_boxes && font.present[static_cast<size_t>(code)];
+  for (int code = 1; code < kGlyphCount; ++code) {
+    const auto c = static_cast<size_t>(code);
+    const bool blank = IsBlank(font.glyphs[c]) && code != 32 && code != 255;
+    if (blank || (IsBoxCode(code) && !own_boxes)) {
+      font.glyphs[c] = fill.glyphs[c];
+      font.present[c] = fill.present[c];
+    }
+  }
+  return MendAccents(font, fill);
+}
+
+// A PC face completed from the VGA face, under the same licence.
+Font Pc(const std::string& name) {
+  return Complete(Face(name), Face("vga"));
+}
+
+// A face that brings only letters (and digits): those over a face that has everything else,
 // with its accented letters rebuilt from its own plain ones.
 Font LettersOver(const Font& letters, const Font& rest,
                  const std::function<bool(int)>& use = IsPlainLetterOrDigit) {
-  return RebuildAccents(Merge(letters, rest, use), rest);
+  return RebuildAccents(Complete(Merge(letters, rest, use), rest), rest);
 }
 
 Font Segments() {
@@ -77,7 +108,7 @@ Font Segments() {
 Font Runes() {
   Font runes;
   for (char c = 'A'; c <= 'Z'; ++c) {
-    runes.glyphs[static_cast<uint8_t>(c)] = Embolden(*RuneGlyph(c));
+    runes.glyphs[static_cast<uint8_t>(c)] = Thicken(*RuneGlyph(c));
     runes.glyphs[static_cast<uint8_t>(c - 'A' + 'a')] = runes.glyphs[static_cast<uint8_t>(c)];
     runes.present.set(static_cast<uint8_t>(c));
     runes.present.set(static_cast<uint8_t>(c - 'A' + 'a'));
@@ -86,34 +117,53 @@ Font Runes() {
                      [](int code) { return std::isalpha(code) != 0 && code < 0x80; });
 }
 
-// Which of the four cell edges a glyph touches: top, bottom, left, right.
-int Edges(const Glyph& g) {
-  uint8_t columns = 0;
-  for (uint8_t row : g) columns |= row;
-  int left = 0, right = 0;
-  for (uint8_t row : g) left |= (row & 0x80) != 0, right |= (row & 0x01) != 0;
-  return (g.front() != 0) | (g.back() != 0) << 1 | left << 2 | right << 3 | (columns == 0) << 4;
+// Letters and figures of code page 437: ASCII, accented, Greek and the ligatures.
+bool IsLetterLike(int code) {
+  return IsPlainLetterOrDigit(code) ||
+         platform::Cp437BaseLetter(static_cast<uint8_t>(code)).has_value() || code == 0x91 ||
+         code == 0x92 || code == 0x9C || (code >= 0xE0 && code <= 0xEE);
 }
 
-// Fills every glyph the face left blank (a character it lacks, or one its outline lost at this
-// size) from the VGA face, so that every font has all of code page 437.
-Font Complete(Font font) {
-  const Font& vga = Face("vga");
-  for (int code = 1; code < kGlyphCount; ++code) {
-    Glyph& glyph = font.glyphs[static_cast<size_t>(code)];
-    const bool blank =
-        std::all_of(glyph.begin(), glyph.end(), [](uint8_t row) { return row == 0; });
-    if (blank && code != 32 && code != 255) glyph = vga.glyphs[static_cast<size_t>(code)];
-    // Frame pieces must reach the same cell edges as the PC's, or frames fall apart.
-    if (code >= 0xB3 && code <= 0xDF &&
-        Edges(glyph) != Edges(vga.glyphs[static_cast<size_t>(code)])) {
-      glyph = vga.glyphs[static_cast<size_t>(code)];
-    }
+// The medieval console face is laid out in code page 737: its ASCII, pictographs and box pieces
+// sit where code page 437 has them, its Greek letters are moved there, and the rest comes from
+// a console face under the same licence.
+Font OldEnglish() {
+  const Font& medieval = Face("medieval");
+  // Code page 437's Greek letters and their places in code page 737.
+  constexpr std::array<std::pair<int, int>, 13> kGreek = {{{0xE0, 0x98},
+                                                           {0xE2, 0x82},
+                                                           {0xE3, 0xA7},
+                                                           {0xE4, 0x91},
+                                                           {0xE5, 0xA9},
+                                                           {0xE6, 0xA3},
+                                                           {0xE7, 0xAB},
+                                                           {0xE8, 0x94},
+                                                           {0xE9, 0x87},
+                                                           {0xEA, 0x97},
+                                                           {0xEB, 0x9B},
+                                                           {0xED, 0xAD},
+                                                           {0xEE, 0x9C}}};
+  Font letters = medieval;
+  for (auto [to, from] : kGreek) {
+    letters.glyphs[static_cast<size_t>(to)] = medieval.glyphs[static_cast<size_t>(from)];
   }
-  return font;
+  return LettersOver(letters, Face("console"), [](int code) {
+    return code < 0x80 || IsBoxCode(code) ||
+           (code >= 0xE0 && code <= 0xEE && code != 0xE1 && code != 0xEC);
+  });
 }
 
-Font Recipe(int slot);
+// A glyph narrowed to `width` and leaned (see Lean) inside columns 0-6, the last left free so
+// that letters do not touch. The pictographs (smileys, suits, arrows, the house) are pictures,
+// not letters: they keep their width and stand upright.
+Glyph Slanted(const Glyph& g, int code, int width, int direction, int rows_per_step) {
+  if (code < 0x20 || code == 0x7F) return g;
+  return Lean(Narrow(g, width), direction, kGlyphWidth - 2, rows_per_step);
+}
+
+GlyphChange Each(Glyph (*fn)(const Glyph&)) {
+  return [fn](const Glyph& g, int) { return fn(g); };
+}
 
 }  // namespace
 
@@ -122,63 +172,60 @@ Font RomFace() {
 }
 
 Font DefaultFont(int slot) {
-  return Complete(Recipe(slot));
-}
-
-namespace {
-
-Font Recipe(int slot) {
-  auto change = [](auto fn) { return GlyphChange([fn](const Glyph& g, int) { return fn(g); }); };
   switch (slot) {
-    case 0:  // Amb: the AMI BIOS face
-      return Face("ami");
-    case 1:  // Antique: a serifed television face
-      return Face("tandy");
+    case 0:  // Amb: the face of a laptop's amber plasma screen
+      return Pc("toshiba");
+    case 1:  // Antique: a slab-serifed television face of the early eighties
+      return Pc("tandy");
     case 2:  // Blocky: the CGA's double strokes, made heavier still
-      return Transform(Face("cga"), change(Embolden));
+      return Transform(Pc("cga"), Each([](const Glyph& g) { return Thicken(g); }));
     case 3:  // Bloody: a bold face that drips
-      return Transform(Transform(Face("phoenix"), change(Embolden)), Drip);
-    case 4:  // Brush: a slim face drawn with a broad, slanted pen; it reads well at length
-      return Transform(Face("compaq"),
-                       change([](const Glyph& g) { return EmboldenInside(Slant(g, 12)); }));
+      return Transform(Transform(Pc("phoenix"), Each([](const Glyph& g) { return Thicken(g); })),
+                       Drip);
+    case 4:  // Brush: a slim face drawn with a broad pen, slanted; it reads well at length
+      return Transform(Pc("compaq"), [](const Glyph& g, int code) {
+        return Thicken(Slanted(g, code, 5, 1, 6), 6);
+      });
     case 5:  // Chunky: strokes thickened both ways
-      return Transform(Face("vga"), change(EmboldenTall), Reach::kLettersAndDigits);
+      return Transform(Pc("phoenix8"), Each(ThickenDown));
     case 6:  // Computer: the VGA ROM face
       return Face("vga");
-    case 7:  // F0: the IBM 3270 PC face
-      return Face("ibm3270");
-    case 8:  // Future: Terminus, a clean technical face
-      return Face("terminus");
-    case 9:  // Highseas: a sailing slant on a sturdy BIOS face
-      return Transform(Face("dtk"), change([](const Glyph& g) { return Slant(g, 12); }));
-    case 10:  // King: a heavy serifed BIOS face
-      return Face("itt");
-    case 11:  // Kool: hollow letters
-      return Transform(Face("ps2thin"), change(Hollow), Reach::kLettersAndDigits);
+    case 7:  // F0: the IBM 3270 PC face, its fourteen-row cell stretched to the sixteen rows
+      return Transform(Pc("ibm3270"), Each([](const Glyph& g) { return Stretch(g, 1, 14); }));
+    case 8:  // Future: Terminus, a clean technical face, from its own 8 x 16 bitmaps
+      return Complete(Face("terminus"), Face("terminus"));
+    case 9:  // Highseas: a face leaning into the wind, riding the swell
+      return Transform(Pc("ps2thin2"), [](const Glyph& g, int code) {
+        return Bob(Thicken(Slanted(g, code, 5, 1, 4), 6), code);
+      });
+    case 10:  // King: a BIOS face given the serifs of a royal proclamation
+      return Transform(Pc("itt"), [](const Glyph& g, int code) {
+        // Serifs belong to letters and figures; on punctuation they would read as crosses.
+        return IsLetterLike(code) ? Serifs(g) : g;
+      });
+    case 11:  // Kool: a thin face leaning back, at ease
+      return Transform(Pc("ps2thin"),
+                       [](const Glyph& g, int code) { return Slanted(g, code, 6, -1, 6); });
     case 12:  // LCD: fourteen-segment letters and digits, drawn here
-      return LettersOver(Segments(), Face("ps2thin"));
+      return LettersOver(Segments(), Pc("ps2thin"));
     case 13:  // Legend: letters with a shadow
-      return Transform(Face("ps2thin3"), change(Shadow), Reach::kLettersAndDigits);
+      return Transform(Pc("ps2thin3"), Each(Shadow));
     case 14:  // OCR: OCR-A
       return LettersOver(Face("ocr"), Face("vga"),
                          [](int code) { return code >= 0x21 && code < 0x7F; });
-    case 15:  // OldEng: the Latin letters of a medieval console face
-      return LettersOver(Face("medieval"), Face("vga"),
-                         [](int code) { return std::isalpha(code) != 0 && code < 0x80; });
-    case 16:  // Pooter: a terminal's ROM face
-      return Face("tandynew");
+    case 15:  // OldEng: a medieval console face
+      return OldEnglish();
+    case 16:  // Pooter: a home computer's ROM face
+      return Pc("kaypro");
     case 17:  // Runes: runic shapes for the Latin letters
       return Runes();
     case 18:  // Techtype: square-pixel VGA
-      return Face("square");
-    case 19:  // XTC: the ATI face, hollowed and emboldened
-      return Transform(Face("ati"), change([](const Glyph& g) { return Shadow(Embolden(g)); }),
-                       Reach::kLettersAndDigits);
+      return Pc("square");
+    case 19:  // XTC: the ATI face, emboldened and shadowed
+      return Transform(Pc("ati"), Each([](const Glyph& g) { return Shadow(ThickenDown(g)); }));
     default:
       throw ImportError("there is no font slot " + std::to_string(slot));
   }
 }
-
-}  // namespace
 
 }  // namespace qbx

@@ -37,9 +37,9 @@ struct ImportError : std::runtime_error {
 Font ImportPsf(const std::vector<uint8_t>& data, const std::string& name);
 // BDF: ISO 10646 and ISO 8859-1 encodings by character, any other registry as PC codes.
 Font ImportBdf(const std::string& text, const std::string& name);
-// TrueType/OpenType through FreeType, rasterised without smoothing into 8 x 16 cells on one
-// common baseline, at the largest size where the face's height fits 16 rows and its widest
-// letter fits 8 columns.
+// TrueType/OpenType through FreeType: from the face's own 8 x 16 bitmap strike when it has one,
+// else rasterised without smoothing into 8 x 16 cells on one common baseline, at the largest
+// size where the face's height fits 16 rows and its widest letter fits 8 columns.
 Font ImportOutline(const std::filesystem::path& path);
 
 // Picks the importer from the file's contents (PSF magic, "STARTFONT", else FreeType).

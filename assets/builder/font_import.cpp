@@ -10,8 +10,8 @@
 #include <optional>
 #include <sstream>
 
-#include "assets/builder/cp437.h"
 #include "assets/builder/font.h"
+#include "platform/cp437.h"
 
 namespace qbx {
 namespace {
@@ -21,7 +21,8 @@ const std::map<uint8_t, std::vector<char32_t>>& Aliases() {
   static const std::map<uint8_t, std::vector<char32_t>> aliases = {
       {0xE1, {0x03B2}},         {0xE4, {0x2211}}, {0xE6, {0x03BC}}, {0xEA, {0x2126}},
       {0xED, {0x03D5, 0x2205}}, {0xEE, {0x2208}}, {0xF9, {0x2022}}, {0xFA, {0x2219}},
-      {0xFF, {0x0020}},         {0x07, {0x2219}}, {0xFE, {0x25AA}}};
+      {0xFF, {0x0020}},         {0x07, {0x2219}}, {0xFE, {0x25AA}}, {0x10, {0x25B6}},
+      {0x11, {0x25C0}}};
   return aliases;
 }
 
@@ -79,7 +80,7 @@ void AssignByUnicode(Font& font, const std::vector<Glyph>& glyphs,
     for (char32_t ch : chars[i]) by_char.emplace(ch, i);
   }
   for (int code = 0; code < kGlyphCount; ++code) {
-    std::vector<char32_t> wanted = {Cp437ToUnicode(static_cast<uint8_t>(code))};
+    std::vector<char32_t> wanted = {platform::Cp437Glyph(static_cast<uint8_t>(code))};
     if (auto it = Aliases().find(static_cast<uint8_t>(code)); it != Aliases().end()) {
       wanted.insert(wanted.end(), it->second.begin(), it->second.end());
     }
@@ -97,27 +98,6 @@ void AssignByUnicode(Font& font, const std::vector<Glyph>& glyphs,
 uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
   return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8 |
          static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
-}
-
-// Decodes one UTF-8 character at `at`; advances `at`. Malformed bytes are skipped as U+FFFD.
-char32_t NextUtf8(const std::vector<uint8_t>& d, size_t& at, size_t end) {
-  const uint8_t lead = d[at++];
-  int extra = 0;
-  char32_t ch = 0xFFFD;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0)
-    extra = 1, ch = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0)
-    extra = 2, ch = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0)
-    extra = 3, ch = lead & 0x07;
-  else
-    return 0xFFFD;
-  for (int i = 0; i < extra; ++i) {
-    if (at >= end || (d[at] & 0xC0) != 0x80) return 0xFFFD;
-    ch = (ch << 6) | (d[at++] & 0x3F);
-  }
-  return ch;
 }
 
 Font FromCells(const std::vector<SourceGlyph>& cells,
@@ -190,6 +170,7 @@ Font ImportPsf2(const std::vector<uint8_t>& d, const std::string& name) {
   std::optional<std::vector<std::vector<char32_t>>> chars;
   if (flags & 0x01) {
     chars.emplace(count);
+    const std::string_view table(reinterpret_cast<const char*>(d.data()), d.size());
     size_t at = static_cast<size_t>(glyph_end);
     for (size_t i = 0; i < count && at < d.size(); ++i) {
       bool in_sequence = false;
@@ -203,7 +184,7 @@ Font ImportPsf2(const std::vector<uint8_t>& d, const std::string& name) {
           ++at;
           continue;
         }
-        const char32_t ch = NextUtf8(d, at, d.size());
+        const char32_t ch = platform::NextUtf8(table, at);
         if (!in_sequence) (*chars)[i].push_back(ch);
       }
     }
@@ -377,16 +358,35 @@ Font ImportOutline(const std::filesystem::path& path) {
     }
     return true;
   };
-  FT_F26Dot6 size = kGlyphHeight * 64 * 2;
-  while (size > 4 * 64 && !fits(size)) size -= 16;
-  fits(size);
+  // A face that carries its own 8 x 16 bitmap strike is drawn from it: those are the designer's
+  // pixels, which no rendering of the outline matches.
+  int strike = -1;
+  for (int i = 0; i < face->num_fixed_sizes; ++i) {
+    const FT_Bitmap_Size& s = face->available_sizes[i];
+    if (s.height == kGlyphHeight && s.width <= kGlyphWidth) strike = i;
+  }
+  if (strike >= 0 && FT_Select_Size(face, strike) != 0) strike = -1;
+  if (strike < 0) {
+    FT_F26Dot6 size = kGlyphHeight * 64 * 2;
+    while (size > 4 * 64 && !fits(size)) size -= 16;
+    fits(size);
+  }
   const FT_Size_Metrics& metrics = face->size->metrics;
   const int ascender = static_cast<int>((metrics.ascender + 32) >> 6);
   const int height = static_cast<int>((metrics.ascender - metrics.descender + 32) >> 6);
-  const int baseline = (kGlyphHeight - height) / 2 + ascender;
+  int baseline = (kGlyphHeight - height) / 2 + ascender;
+  if (strike >= 0) {
+    // A strike's glyphs are whole cells; the highest of them stands at the top row.
+    baseline = 0;
+    for (char32_t ch = 0x21; ch < 0x7F; ++ch) {
+      if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+      if (face->glyph->bitmap.rows <= kGlyphHeight)
+        baseline = std::max(baseline, face->glyph->bitmap_top);
+    }
+  }
   Font font;
   for (int code = 1; code < kGlyphCount; ++code) {
-    std::vector<char32_t> wanted = {Cp437ToUnicode(static_cast<uint8_t>(code))};
+    std::vector<char32_t> wanted = {platform::Cp437Glyph(static_cast<uint8_t>(code))};
     if (auto it = Aliases().find(static_cast<uint8_t>(code)); it != Aliases().end()) {
       wanted.insert(wanted.end(), it->second.begin(), it->second.end());
     }
@@ -397,6 +397,7 @@ Font ImportOutline(const std::filesystem::path& path) {
       }
       const FT_GlyphSlot slot = face->glyph;
       const FT_Bitmap& bm = slot->bitmap;
+      if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.rows > 0) continue;
       SourceGlyph src{static_cast<int>(bm.width), static_cast<int>(bm.rows), {}};
       const int stride = (src.width + 7) / 8;
       for (int y = 0; y < src.height; ++y) {
@@ -445,17 +446,10 @@ std::vector<uint8_t> EncodePsf2(const Font& font) {
   const auto bytes = font.Bytes();
   out.insert(out.end(), bytes.begin(), bytes.end());
   for (int code = 0; code < kGlyphCount; ++code) {
-    const char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(code));
-    if (ch < 0x80) {
-      out.push_back(static_cast<uint8_t>(ch));
-    } else if (ch < 0x800) {
-      out.push_back(static_cast<uint8_t>(0xC0 | ch >> 6));
-      out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
-    } else {
-      out.push_back(static_cast<uint8_t>(0xE0 | ch >> 12));
-      out.push_back(static_cast<uint8_t>(0x80 | ((ch >> 6) & 0x3F)));
-      out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
-    }
+    const char32_t ch = platform::Cp437Glyph(static_cast<uint8_t>(code));
+    std::string utf8;
+    platform::AppendUtf8(utf8, ch);
+    out.insert(out.end(), utf8.begin(), utf8.end());
     out.push_back(0xFF);
   }
   return out;

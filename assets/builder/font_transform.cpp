@@ -1,9 +1,12 @@
 #include "assets/builder/font_transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <optional>
 
-#include "assets/builder/cp437.h"
+#include "assets/builder/glyph_shape.h"
+#include "platform/cp437.h"
 
 namespace qbx {
 
@@ -11,103 +14,81 @@ bool IsBoxCode(int code) {
   return code >= 0xB0 && code <= 0xDF;
 }
 
-bool IsLetterOrDigit(int code) {
-  return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
-         (code >= 'a' && code <= 'z') || Cp437BaseLetter(static_cast<uint8_t>(code)).has_value();
-}
-
-Font Transform(const Font& font, const GlyphChange& change, Reach reach) {
+Font Transform(const Font& font, const GlyphChange& change) {
   Font out = font;
   for (int code = 0; code < kGlyphCount; ++code) {
-    if (reach == Reach::kAllButBoxes && IsBoxCode(code)) continue;
-    if (reach == Reach::kLettersAndDigits && !IsLetterOrDigit(code)) continue;
+    if (IsBoxCode(code)) continue;
     out.glyphs[static_cast<size_t>(code)] = change(font.glyphs[static_cast<size_t>(code)], code);
   }
   return out;
 }
 
-Glyph Embolden(const Glyph& g) {
-  Glyph out;
-  for (size_t r = 0; r < g.size(); ++r) out[r] = static_cast<uint8_t>(g[r] | g[r] >> 1);
-  return out;
-}
-
-Glyph EmboldenInside(const Glyph& g) {
-  Glyph out;
-  for (size_t r = 0; r < g.size(); ++r) {
-    // A stroke in the last column grows to the left, where the cell has room.
-    out[r] = static_cast<uint8_t>(g[r] | g[r] >> 1 | ((g[r] & 1) << 1));
+Glyph Thicken(const Glyph& g, int last_column) {
+  Glyph out = g;
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if (!Ink(g, x, y)) continue;
+      const int to = x + 1 <= last_column ? x + 1 : x - 1;
+      if (!Ink(g, to, y) && SafeToInk(out, to, y)) SetInk(out, to, y);
+    }
   }
   return out;
 }
 
-Glyph EmboldenTall(const Glyph& g) {
-  Glyph wide = Embolden(g);
-  Glyph out = wide;
-  for (size_t r = 1; r < g.size(); ++r) out[r] |= wide[r - 1];
+Glyph ThickenDown(const Glyph& g) {
+  Glyph out = g;
+  for (int y = 0; y + 1 < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if (Ink(g, x, y) && !Ink(g, x, y + 1) && SafeToInk(out, x, y + 1)) SetInk(out, x, y + 1);
+    }
+  }
   return out;
 }
 
 Glyph Shift(const Glyph& g, int dx, int dy) {
   Glyph out{};
-  for (int r = 0; r < kGlyphHeight; ++r) {
-    const int from = r - dy;
-    if (from < 0 || from >= kGlyphHeight) continue;
-    const unsigned row = g[static_cast<size_t>(from)];
-    out[static_cast<size_t>(r)] = static_cast<uint8_t>(dx >= 0 ? row >> dx : (row << -dx) & 0xFF);
-  }
-  return out;
-}
-
-Glyph Slant(const Glyph& g, int pivot_row) {
-  // Rows lean right by up to two pixels at the top; the whole glyph first moves left as far as
-  // its empty columns allow, so the lean does not push strokes out of the cell.
-  auto lean = [pivot_row](int r) { return r >= pivot_row ? 0 : ((pivot_row - r) * 2 + 5) / 10; };
-  int overflow = 0, room = kGlyphWidth;
-  for (int r = 0; r < kGlyphHeight; ++r) {
-    const unsigned row = g[static_cast<size_t>(r)];
-    if (!row) continue;
-    int rightmost = 0, leftmost = kGlyphWidth;
+  for (int y = 0; y < kGlyphHeight; ++y) {
     for (int x = 0; x < kGlyphWidth; ++x) {
-      if (row & (0x80u >> x)) rightmost = x, leftmost = std::min(leftmost, x);
+      if (Ink(g, x, y)) SetInk(out, x + dx, y + dy);
     }
-    overflow = std::max(overflow, rightmost + lean(r) - (kGlyphWidth - 1));
-    room = std::min(room, leftmost);
-  }
-  const int back = std::min(overflow, room);
-  Glyph out{};
-  for (int r = 0; r < kGlyphHeight; ++r) {
-    const unsigned row = g[static_cast<size_t>(r)];
-    int rightmost = 0;
-    for (int x = 0; x < kGlyphWidth; ++x) {
-      if (row & (0x80u >> x)) rightmost = x;
-    }
-    // A row that still would not fit leans less rather than losing its last pixels.
-    const int shift = std::min(lean(r) - back, kGlyphWidth - 1 - rightmost);
-    out[static_cast<size_t>(r)] =
-        static_cast<uint8_t>(shift >= 0 ? row >> shift : (row << -shift) & 0xFF);
   }
   return out;
 }
 
 namespace {
 
-Glyph Dilate(const Glyph& g) {
-  Glyph out{};
-  for (int r = 0; r < kGlyphHeight; ++r) {
-    unsigned acc = 0;
-    for (int d = -1; d <= 1; ++d) {
-      const int s = r + d;
-      if (s < 0 || s >= kGlyphHeight) continue;
-      const unsigned row = g[static_cast<size_t>(s)];
-      acc |= row | row >> 1 | (row << 1 & 0xFF);
+struct ColumnSpan {
+  int left = kGlyphWidth, right = -1;
+};
+
+ColumnSpan InkColumns(const Glyph& g) {
+  ColumnSpan span;
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if (Ink(g, x, y)) span.left = std::min(span.left, x), span.right = std::max(span.right, x);
     }
-    out[static_cast<size_t>(r)] = static_cast<uint8_t>(acc);
+  }
+  return span;
+}
+
+int Runs(const Glyph& g, int y) {
+  int runs = 0;
+  for (int x = 0; x < kGlyphWidth; ++x) runs += Ink(g, x, y) && !Ink(g, x - 1, y) ? 1 : 0;
+  return runs;
+}
+
+// Column c + 1 laid over column c, the columns right of it moved one to the left.
+Glyph MergeColumns(const Glyph& g, int c) {
+  Glyph out{};
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if (Ink(g, x, y)) SetInk(out, x <= c ? x : x - 1, y);
+    }
   }
   return out;
 }
 
-// A small fixed hash, so the drips of a glyph are the same on every build.
+// A small fixed hash, so that drips and swells are the same on every build.
 unsigned Mix(unsigned a, unsigned b) {
   unsigned h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
   h ^= h >> 15;
@@ -117,40 +98,166 @@ unsigned Mix(unsigned a, unsigned b) {
 
 }  // namespace
 
-Glyph Hollow(const Glyph& g) {
-  const Glyph grown = Dilate(g);
-  Glyph out;
-  for (size_t r = 0; r < g.size(); ++r) out[r] = static_cast<uint8_t>(grown[r] & ~g[r]);
+Glyph Narrow(const Glyph& g, int width) {
+  Glyph out = g;
+  const int counters = Counters(g), strokes = Strokes(g);
+  for (ColumnSpan span = InkColumns(out); span.right - span.left + 1 > width;
+       span = InkColumns(out)) {
+    Glyph best = out;
+    long best_score = -1;
+    for (int c = span.left; c < span.right; ++c) {
+      const Glyph merged = MergeColumns(out, c);
+      long score = Counters(merged) == counters && Strokes(merged) == strokes ? 0 : 1000;
+      for (int y = 0; y < kGlyphHeight; ++y) {
+        score += 10 * std::abs(Runs(merged, y) - Runs(out, y));
+        score += Ink(out, c, y) != Ink(out, c + 1, y) ? 1 : 0;
+      }
+      score = score * 16 + std::abs(2 * c + 1 - (span.left + span.right));
+      if (best_score < 0 || score < best_score) best = merged, best_score = score;
+    }
+    out = best;
+  }
   return out;
+}
+
+namespace {
+
+constexpr int kBelowBaseline = 12;  // the first row under the baseline of the PC faces
+
+// Rows above `pivot` lean one pixel further for every `rows_per_step` rows; the descenders,
+// below the baseline, lean the other way.
+Glyph LeanAbout(const Glyph& g, int direction, int last_column, int rows_per_step, int pivot) {
+  auto lean = [direction, rows_per_step, pivot](int y) {
+    if (y > kBelowBaseline)
+      return -direction * ((y - kBelowBaseline + rows_per_step - 1) / rows_per_step);
+    return direction * (std::max(0, pivot - y) / rows_per_step);
+  };
+  int left = 1 << 10, right = -(1 << 10);
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if (!Ink(g, x, y)) continue;
+      left = std::min(left, x + lean(y));
+      right = std::max(right, x + lean(y));
+    }
+  }
+  if (right < left) return g;
+  // A glyph too wide to lean inside the columns is made narrower first.
+  const ColumnSpan span = InkColumns(g);
+  const int width = span.right - span.left + 1;
+  if (right - left > last_column && width > 1) {
+    return LeanAbout(Narrow(g, width - 1), direction, last_column, rows_per_step, pivot);
+  }
+  const int move = right > last_column ? last_column - right : std::max(0, -left);
+  Glyph leaned{};
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if (!Ink(g, x, y)) continue;
+      const int to = x + lean(y) + move;
+      SetInk(leaned, to, y);
+      // Where the lean steps, a stroke that ran on diagonally into the next row would come
+      // apart and open its counter: a pixel in this row bridges the step.
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (!Ink(g, x + dx, y + 1)) continue;
+        const int below = x + dx + lean(y + 1) + move;
+        if (std::abs(below - to) == 2) SetInk(leaned, (below + to) / 2, y);
+      }
+    }
+  }
+  return leaned;
+}
+
+}  // namespace
+
+Glyph Lean(const Glyph& g, int direction, int last_column, int rows_per_step) {
+  // Where a step of the lean would close a gap (a stroke moved under the gap beside it), the
+  // steps move up a row, and again; a glyph that no placing of the steps keeps open stays upright.
+  const int counters = Counters(g), strokes = Strokes(g);
+  for (int shift = 0; shift < rows_per_step; ++shift) {
+    const Glyph leaned =
+        LeanAbout(g, direction, last_column, rows_per_step, kBelowBaseline - shift);
+    if (Counters(leaned) == counters && Strokes(leaned) == strokes) return leaned;
+  }
+  return LeanAbout(g, 0, last_column, rows_per_step, kBelowBaseline);
+}
+
+// The glyph's rows from `top` to `bottom` spread over the whole cell, rows repeated evenly.
+Glyph Stretch(const Glyph& g, int top, int bottom) {
+  Glyph out{};
+  const int rows = bottom - top + 1;
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    out[static_cast<size_t>(y)] = g[static_cast<size_t>(top + y * rows / kGlyphHeight)];
+  }
+  return out;
+}
+
+Glyph Serifs(const Glyph& g) {
+  Glyph out = g;
+  auto solid = [&g](int y, int a, int b) {
+    for (int x = a; x <= b; ++x) {
+      if (!Ink(g, x, y)) return false;
+    }
+    return !Ink(g, a - 1, y) && !Ink(g, b + 1, y);
+  };
+  auto clear = [&g](int y, int a, int b) {
+    for (int x = a - 1; x <= b + 1; ++x) {
+      if (Ink(g, x, y)) return false;
+    }
+    return true;
+  };
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int a = 0; a < kGlyphWidth; ++a) {
+      if (!Ink(g, a, y) || Ink(g, a - 1, y)) continue;
+      int b = a;
+      while (Ink(g, b + 1, y)) ++b;
+      if (b - a > 2) continue;  // a bar, not the end of a stem
+      // A stem three rows long at least, ending here with nothing beyond it.
+      const bool foot =
+          solid(y, a, b) && solid(y - 1, a, b) && solid(y - 2, a, b) && clear(y + 1, a, b);
+      const bool head =
+          solid(y, a, b) && solid(y + 1, a, b) && solid(y + 2, a, b) && clear(y - 1, a, b);
+      if (!foot && !head) continue;
+      for (int side : {a - 1, b + 1}) {
+        // The last column stays free so that letters do not touch.
+        if (side < kGlyphWidth - 1 && SafeToInk(out, side, y)) SetInk(out, side, y);
+      }
+    }
+  }
+  return out;
+}
+
+Glyph Bob(const Glyph& g, int code) {
+  if (g.back() != 0 || Mix(static_cast<unsigned>(code), 7) % 5 >= 2) return g;
+  return Shift(g, 0, 1);
 }
 
 Glyph Shadow(const Glyph& g) {
   const Glyph offset = Shift(g, 1, 1);
+  const Glyph inside = CounterArea(g);
   Glyph out;
   for (size_t r = 0; r < g.size(); ++r) {
-    // The shape, then its shadow wherever the shape and a one-pixel gap around it leave room.
-    const uint8_t gap = static_cast<uint8_t>(g[r] | g[r] >> 1);
-    out[r] = static_cast<uint8_t>(g[r] | (offset[r] & ~gap & ~(g[r] << 1)));
+    // The shadow keeps a one-pixel gap from the shape and stays out of its counters.
+    const uint8_t near = static_cast<uint8_t>(g[r] | g[r] >> 1 | g[r] << 1);
+    out[r] = static_cast<uint8_t>(g[r] | (offset[r] & ~near & ~inside[r]));
   }
   return out;
 }
 
 Glyph Drip(const Glyph& g, int code) {
   Glyph out = g;
-  for (int column = 0; column < kGlyphWidth; ++column) {
-    const uint8_t bit = static_cast<uint8_t>(0x80 >> column);
+  for (int x = 0; x < kGlyphWidth; ++x) {
     // The lowest pixel of the column above the descender area is where blood gathers.
     int lowest = -1;
-    for (int r = 0; r < 13; ++r) {
-      if (g[static_cast<size_t>(r)] & bit) lowest = r;
+    for (int y = 0; y < 13; ++y) {
+      if (Ink(g, x, y)) lowest = y;
     }
-    if (lowest < 0) continue;
-    if (lowest + 1 < kGlyphHeight && (g[static_cast<size_t>(lowest + 1)] & bit)) continue;
-    const unsigned h = Mix(static_cast<unsigned>(code), static_cast<unsigned>(column));
+    if (lowest < 0 || Ink(g, x, lowest + 1)) continue;
+    const unsigned h = Mix(static_cast<unsigned>(code), static_cast<unsigned>(x));
     if (h % 5 >= 2) continue;  // two columns in five drip
     const int length = 1 + static_cast<int>((h >> 8) % 3);
-    for (int r = lowest + 1; r <= lowest + length && r < kGlyphHeight; ++r) {
-      out[static_cast<size_t>(r)] |= bit;
+    // A drip stops short of any ink below it, so it joins no strokes.
+    for (int y = lowest + 1; y <= lowest + length && y < kGlyphHeight; ++y) {
+      if (Ink(g, x, y + 1) || Ink(g, x - 1, y + 1) || Ink(g, x + 1, y + 1)) break;
+      SetInk(out, x, y);
     }
   }
   return out;
@@ -168,29 +275,134 @@ Font Merge(const Font& letters, const Font& rest, const std::function<bool(int c
   return out;
 }
 
+namespace {
+
+// Takes out one row of the letter that repeats its neighbour, nearest the middle of the letter,
+// closing up from above (`from_top`) or below; false when no row repeats.
+bool DropRow(Glyph& g, bool from_top) {
+  const RowSpan rows = InkRows(g);
+  if (rows.top < 0) return false;
+  int best = -1;
+  for (int y = rows.top; y < rows.bottom; ++y) {
+    if (g[static_cast<size_t>(y)] != g[static_cast<size_t>(y + 1)]) continue;
+    if (best < 0 ||
+        std::abs(2 * y - rows.top - rows.bottom) < std::abs(2 * best - rows.top - rows.bottom)) {
+      best = y;
+    }
+  }
+  if (best < 0) return false;
+  if (from_top) {
+    for (int y = best; y > 0; --y) g[static_cast<size_t>(y)] = g[static_cast<size_t>(y - 1)];
+    g[0] = 0;
+  } else {
+    for (int y = best; y + 1 < kGlyphHeight; ++y)
+      g[static_cast<size_t>(y)] = g[static_cast<size_t>(y + 1)];
+    g[kGlyphHeight - 1] = 0;
+  }
+  return true;
+}
+
+// The letter with `mark` set clear of it: the mark raised (or lowered) first, then the letter
+// made shorter, one blank row left between them.
+Glyph PlaceMark(Glyph letter, Glyph mark, bool below) {
+  const RowSpan m = InkRows(mark);
+  if (m.top < 0) return letter;
+  if (!below) {
+    const int room = InkRows(letter).top - 2 - m.bottom;  // rows to spare
+    if (room < 0) mark = Shift(mark, 0, -std::min(-room, m.top));
+    const int bottom = InkRows(mark).bottom;
+    while (InkRows(letter).top - 2 < bottom && DropRow(letter, true)) {
+    }
+  } else {
+    const int room = m.top - 1 - InkRows(letter).bottom;
+    if (room < 0) mark = Shift(mark, 0, std::min(-room, kGlyphHeight - 1 - m.bottom));
+    const int top = InkRows(mark).top;
+    while (InkRows(letter).bottom + 1 > top && DropRow(letter, false)) {
+    }
+  }
+  for (size_t r = 0; r < letter.size(); ++r) letter[r] |= mark[r];
+  return letter;
+}
+
+// How many rows (0 to 3) `accented` raises the plain letter: the shift under which the plain
+// letter covers the most of it.
+int RaisedBy(const Glyph& plain, const Glyph& accented) {
+  int best = 0, best_overlap = -1;
+  for (int up = 0; up <= 3; ++up) {
+    const Glyph moved = Shift(plain, 0, -up);
+    int overlap = 0;
+    for (size_t r = 0; r < moved.size(); ++r) {
+      overlap += std::popcount(static_cast<unsigned>(moved[r] & accented[r]));
+      overlap -= std::popcount(static_cast<unsigned>(moved[r] & ~accented[r]));
+    }
+    if (overlap > best_overlap) best = up, best_overlap = overlap;
+  }
+  return best;
+}
+
+// The letter without a small stroke standing clear above its body, such as the dot of an i.
+Glyph WithoutDot(const Glyph& g) {
+  const Glyph body = LargestStroke(g);
+  Glyph rest = g;
+  int ink = 0, body_ink = 0;
+  for (size_t r = 0; r < g.size(); ++r) {
+    rest[r] = static_cast<uint8_t>(g[r] & ~body[r]);
+    ink += std::popcount(g[r]);
+    body_ink += std::popcount(body[r]);
+  }
+  const RowSpan above = InkRows(rest), body_rows = InkRows(body);
+  const bool dot = above.top >= 0 && above.bottom < body_rows.top - 0 && ink - body_ink <= 6 &&
+                   body_ink * 10 >= ink * 6;
+  return dot ? body : g;
+}
+
+}  // namespace
+
 Font RebuildAccents(const Font& font, const Font& accents) {
   Font out = font;
   for (int code = 0x80; code < kGlyphCount; ++code) {
-    const std::optional<uint8_t> base = Cp437BaseLetter(static_cast<uint8_t>(code));
+    const std::optional<uint8_t> base = platform::Cp437BaseLetter(static_cast<uint8_t>(code));
     if (!base) continue;
-    const Glyph& plain = accents.glyphs[*base];
     const Glyph& accented = accents.glyphs[static_cast<size_t>(code)];
-    Glyph glyph = font.glyphs[*base];
     const bool cedilla = *base == 'C' || *base == 'c';
-    int first_plain = kGlyphHeight, last_plain = -1;
+    RowSpan body = InkRows(LargestStroke(accents.glyphs[*base]));
+    if (cedilla) {
+      // A face may raise its letter to make room for the cedilla: the body ends where the plain
+      // letter, moved up as far as it best covers the accented one, ends.
+      body.bottom -= RaisedBy(accents.glyphs[*base], accented);
+    }
+    Glyph mark{};
     for (int r = 0; r < kGlyphHeight; ++r) {
-      if (plain[static_cast<size_t>(r)]) {
-        first_plain = std::min(first_plain, r);
-        last_plain = r;
+      if (cedilla ? r > body.bottom : r < body.top) {
+        mark[static_cast<size_t>(r)] = accented[static_cast<size_t>(r)];
       }
     }
-    for (int r = 0; r < kGlyphHeight; ++r) {
-      const bool above = r < first_plain;
-      const bool below = cedilla && r > last_plain;
-      if (above || below) glyph[static_cast<size_t>(r)] |= accented[static_cast<size_t>(r)];
-    }
-    out.glyphs[static_cast<size_t>(code)] = glyph;
+    Glyph letter = font.glyphs[*base];
+    if (*base == 'i') letter = WithoutDot(letter);  // the accent takes the place of the dot
+    out.glyphs[static_cast<size_t>(code)] = PlaceMark(letter, mark, cedilla);
     out.present.set(static_cast<size_t>(code));
+  }
+  return out;
+}
+
+}  // namespace qbx
+
+namespace qbx {
+
+Font MendAccents(const Font& font, const Font& marks) {
+  const Font rebuilt = RebuildAccents(font, marks);
+  Font out = font;
+  for (int code = 0x80; code < kGlyphCount; ++code) {
+    const std::optional<uint8_t> base = platform::Cp437BaseLetter(static_cast<uint8_t>(code));
+    if (!base) continue;
+    const Glyph& glyph = font.glyphs[static_cast<size_t>(code)];
+    bool twin = glyph == font.glyphs[*base];
+    for (int other = 0x80; other < kGlyphCount; ++other) {
+      twin = twin ||
+             (other != code && platform::Cp437BaseLetter(static_cast<uint8_t>(other)) == base &&
+              glyph == font.glyphs[static_cast<size_t>(other)]);
+    }
+    if (twin) out.glyphs[static_cast<size_t>(code)] = rebuilt.glyphs[static_cast<size_t>(code)];
   }
   return out;
 }

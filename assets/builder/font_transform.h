@@ -1,5 +1,6 @@
-// Transformations that turn one 8 x 16 face into another: heavier, slanted, hollow, dripping,
-// shadowed, and the mixing of faces (letters from one, the rest from another).
+// Transformations that turn one 8 x 16 face into another: heavier, narrower, slanted, serifed,
+// bobbing, shadowed, dripping, and the mixing of faces (letters from one, the rest from another).
+// Every change that adds ink keeps the glyph's strokes apart and its counters open.
 #pragma once
 
 #include <functional>
@@ -10,31 +11,44 @@ namespace qbx {
 
 using GlyphChange = std::function<Glyph(const Glyph&, int code)>;
 
-// Which codes a change applies to. The box-drawing and block characters (B0h-DFh) are left alone
-// by default so that frames still join from cell to cell.
-enum class Reach { kAllButBoxes, kLettersAndDigits, kEverything };
+// The change applied to every glyph of the face but the box, shade and block pieces (B0h-DFh),
+// which stay as they are so that frames still join from cell to cell.
+Font Transform(const Font& font, const GlyphChange& change);
 
-Font Transform(const Font& font, const GlyphChange& change, Reach reach = Reach::kAllButBoxes);
-
-Glyph Embolden(const Glyph& g);        // every pixel also one to the right
-Glyph EmboldenInside(const Glyph& g);  // as Embolden, but strokes at the right edge grow left
-Glyph EmboldenTall(const Glyph& g);    // one to the right and one down
-// Rows above the pivot lean right, two pixels at most, the glyph kept inside its cell.
-Glyph Slant(const Glyph& g, int pivot_row);
-Glyph Hollow(const Glyph& g);          // the outline around the shape, its inside cleared
-Glyph Shadow(const Glyph& g);          // the shape with a one-pixel shadow down and to the right
-                                       // drawn as a gap: the shape over its hollow offset copy
+// Every stroke one pixel wider to the right (to the left where that would pass `last_column`),
+// wherever the added pixel joins no strokes, closes no counter and leaves a gap open.
+Glyph Thicken(const Glyph& g, int last_column = kGlyphWidth - 1);
+Glyph ThickenDown(const Glyph& g);  // the same, one pixel taller downwards
+// Columns merged pairwise where it changes the fewest strokes until the glyph is `width` wide.
+Glyph Narrow(const Glyph& g, int width);
+// A slant through the whole height: one pixel per `rows_per_step` rows about the baseline, to the
+// right (`direction` 1) or the left (-1), kept within columns 0 to `last_column` (narrowed where
+// it must be) and with its strokes as connected as they were.
+Glyph Lean(const Glyph& g, int direction, int last_column = kGlyphWidth - 1, int rows_per_step = 4);
+// Rows `top` to `bottom` of the glyph spread over the cell's sixteen, rows repeated evenly.
+Glyph Stretch(const Glyph& g, int top, int bottom);
+// Feet and heads on the ends of vertical stems.
+Glyph Serifs(const Glyph& g);
+// Some characters sit a row lower than others, as if riding a swell.
+Glyph Bob(const Glyph& g, int code);
+Glyph Shadow(const Glyph& g);          // a one-pixel shadow down and to the right, kept apart
+                                       // from the shape by a gap and out of its counters
 Glyph Drip(const Glyph& g, int code);  // blood running down from the shape's lower edges
 Glyph Shift(const Glyph& g, int dx, int dy);
 
 // `letters` wherever it has a glyph for a code (and `use` says so), `rest` elsewhere.
 Font Merge(const Font& letters, const Font& rest, const std::function<bool(int code)>& use);
 
-// Accented letters rebuilt from the plain letters of `font`, with the accents of `accents`: the
-// accent marks are the rows of the accented glyph of `accents` that its plain letter leaves empty.
+// Accented letters rebuilt from the plain letters of `font`, with the marks of `accents`: the ink
+// of an accented glyph of `accents` above (or, for the cedilla, below) its plain letter's body.
+// The plain letter of `font` gives up the dot of its i and, where the mark has no room above it,
+// rows of its own so that the mark stands clear of it.
 Font RebuildAccents(const Font& font, const Font& accents);
 
+// The accented letters that a face drew like their plain letter or like another accented form of
+// it, rebuilt as RebuildAccents does.
+Font MendAccents(const Font& font, const Font& marks);
+
 bool IsBoxCode(int code);
-bool IsLetterOrDigit(int code);
 
 }  // namespace qbx

@@ -169,14 +169,15 @@ constexpr std::array<uint16_t, 26> kLetterSegments = {
     kTop | kUpperLeft | kUpperRight | kMiddle | kLowerLeft,                                   // P
     kFrame | kDiagDownRight,                                                                  // Q
     kTop | kUpperLeft | kUpperRight | kMiddle | kLowerLeft | kDiagDownRight,                  // R
-    kTop | kUpperLeft | kMiddle | kLowerRight | kBottom,                                      // S
-    kTop | kUpperCentre | kLowerCentre,                                                       // T
-    kUpperLeft | kUpperRight | kLowerLeft | kLowerRight | kBottom,                            // U
-    kUpperLeft | kLowerLeft | kDiagDownLeft | kDiagUpRight,                                   // V
-    kUpperLeft | kUpperRight | kLowerLeft | kLowerRight | kDiagDownLeft | kDiagDownRight,     // W
-    kDiagUpLeft | kDiagUpRight | kDiagDownLeft | kDiagDownRight,                              // X
-    kDiagUpLeft | kDiagUpRight | kLowerCentre,                                                // Y
-    kTop | kDiagUpRight | kDiagDownLeft | kBottom,                                            // Z
+    kTop | kUpperLeft | kMiddleLeft | kDiagDownRight |
+        kBottom,                         // S, unlike 5: a stroke slants down
+    kTop | kUpperCentre | kLowerCentre,  // T
+    kUpperLeft | kUpperRight | kLowerLeft | kLowerRight | kBottom,                         // U
+    kUpperLeft | kLowerLeft | kDiagDownLeft | kDiagUpRight,                                // V
+    kUpperLeft | kUpperRight | kLowerLeft | kLowerRight | kDiagDownLeft | kDiagDownRight,  // W
+    kDiagUpLeft | kDiagUpRight | kDiagDownLeft | kDiagDownRight,                           // X
+    kDiagUpLeft | kDiagUpRight | kLowerCentre,                                             // Y
+    kTop | kDiagUpRight | kDiagDownLeft | kBottom,                                         // Z
 };
 
 constexpr std::array<uint16_t, 10> kDigitSegments = {

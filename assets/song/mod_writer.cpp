@@ -1,62 +1,55 @@
 #include "assets/song/mod_writer.h"
 
 #include <algorithm>
-#include <string>
 
 #include "assets/song/synth.h"
+#include "sbplayer/mod_writer.h"
 
 namespace qbx::song {
 namespace {
 
-void PutText(std::vector<uint8_t>& out, const std::string& text, size_t width) {
-  for (size_t i = 0; i < width; ++i)
-    out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+modfile::SampleEntry EntryOf(const Sample& sample) {
+  modfile::SampleEntry entry;
+  entry.name = sample.name;
+  entry.volume = sample.volume;
+  entry.lengthWords = static_cast<uint16_t>(sample.data.size() / 2);
+  if (sample.loop_length > 0) {
+    entry.loopStartWords = static_cast<uint16_t>(sample.loop_start / 2);
+    entry.loopLengthWords = static_cast<uint16_t>(sample.loop_length / 2);
+  } else {
+    entry.loopLengthWords = 1;  // the usual mark of a sample without loop
+  }
+  entry.data.assign(sample.data.begin(), sample.data.end());
+  return entry;
 }
 
-void PutWord(std::vector<uint8_t>& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
+std::vector<uint8_t> PatternBytes(const Pattern& pattern, int channels) {
+  std::vector<uint8_t> bytes;
+  for (const auto& row : pattern) {
+    for (int c = 0; c < channels; ++c) {
+      const Cell& cell = row[static_cast<size_t>(c)];
+      const modfile::CellBytes encoded =
+          modfile::EncodeCell(cell.sample, cell.period, cell.effect, cell.param);
+      bytes.insert(bytes.end(), std::begin(encoded.bytes), std::end(encoded.bytes));
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
 
 std::vector<uint8_t> EncodeMod(const SongSource& song, const std::vector<Sample>& samples) {
-  std::vector<uint8_t> out;
-  PutText(out, song.title, kTitleLength);
-  for (size_t s = 0; s < kMaxSamples; ++s) {
-    const Sample empty;
-    const Sample& sample = s < samples.size() ? samples[s] : empty;
-    PutText(out, sample.name, kSampleNameLength);
-    PutWord(out, static_cast<uint32_t>(sample.data.size() / 2));
-    out.push_back(0);  // finetune
-    out.push_back(sample.volume);
-    if (sample.loop_length > 0) {
-      PutWord(out, sample.loop_start / 2);
-      PutWord(out, sample.loop_length / 2);
-    } else {
-      PutWord(out, 0);
-      PutWord(out, 1);  // the usual mark of a sample without loop
-    }
-  }
-  out.push_back(static_cast<uint8_t>(song.order.size()));
-  out.push_back(0);  // restart position
-  for (size_t i = 0; i < kMaxPositions; ++i)
-    out.push_back(i < song.order.size() ? song.order[i] : 0);
-  PutText(out, "M.K.", 4);
-  for (const auto& pattern : song.patterns) {
-    for (const auto& row : pattern) {
-      for (const auto& cell : row) {
-        out.push_back(static_cast<uint8_t>((cell.sample & 0xF0) | ((cell.period >> 8) & 0x0F)));
-        out.push_back(static_cast<uint8_t>(cell.period & 0xFF));
-        out.push_back(static_cast<uint8_t>(((cell.sample & 0x0F) << 4) | (cell.effect & 0x0F)));
-        out.push_back(cell.param);
-      }
-    }
-  }
-  for (size_t s = 0; s < std::min<size_t>(samples.size(), kMaxSamples); ++s) {
-    for (int8_t v : samples[s].data) out.push_back(static_cast<uint8_t>(v));
-  }
-  return out;
+  modfile::ModuleImage module;
+  module.title = song.title;
+  module.tag = song.channels == kMaxChannels ? "8CHN" : "M.K.";
+  for (size_t s = 0; s < kMaxSamples; ++s)
+    module.samples.push_back(EntryOf(s < samples.size() ? samples[s] : Sample{}));
+  module.songLength = static_cast<uint8_t>(song.order.size());
+  std::copy_n(song.order.begin(), std::min<size_t>(song.order.size(), kMaxPositions),
+              module.order.begin());
+  for (const auto& pattern : song.patterns)
+    module.patterns.push_back(PatternBytes(pattern, song.channels));
+  return modfile::WriteModule(module);
 }
 
 std::vector<uint8_t> BuildModule(const SongSource& song) {

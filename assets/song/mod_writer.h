@@ -1,5 +1,5 @@
-// Writes a song as a 4-channel "M.K." module: title, 31 sample headers, song length, order list,
-// tag, the patterns and the sample data, every number big-endian.
+// A song as a 4-channel "M.K." or an 8-channel "8CHN" module: the song builder's model turned
+// into the module's records, written by the MOD format's one writer.
 #pragma once
 
 #include <cstdint>

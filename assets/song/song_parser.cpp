@@ -162,6 +162,24 @@ void SetInstrumentKey(InstrumentSpec& instr, int line, const std::string& key,
     instr.lowpass = NumberIn(line, key, value, 0.01, 1);
   } else if (key == "highpass") {
     instr.highpass = NumberIn(line, key, value, 0, 0.99);
+  } else if (key == "damping") {
+    instr.damping = NumberIn(line, key, value, 0, 16);
+  } else if (key == "wave") {
+    if (value == "pulse") {
+      instr.wave = Wave::kPulse;
+    } else if (value == "triangle") {
+      instr.wave = Wave::kTriangle;
+    } else if (value == "saw") {
+      instr.wave = Wave::kSaw;
+    } else {
+      throw SongError(line, "wave must be pulse, triangle or saw, not '" + value + "'");
+    }
+  } else if (key == "duty") {
+    instr.duty = NumberIn(line, key, value, 0.05, 0.95);
+  } else if (key == "arpeggio") {
+    instr.arpeggio = IntegerIn(line, key, value, 0, 64);
+  } else if (key == "hold") {
+    instr.hold = IntegerIn(line, key, value, 1, 64);
   } else if (key == "seed") {
     instr.seed = static_cast<uint32_t>(IntegerIn(line, key, value, 1, 2147483647));
   } else {
@@ -179,9 +197,13 @@ InstrumentSpec ParseInstrument(int line, std::string rest) {
   rest = rest.substr(rest.find(number) + number.size());
   instr.name = TakeQuoted(line, rest, kSampleNameLength, "instrument name");
   auto words = Words(rest);
-  if (words.empty()) throw SongError(line, "instrument needs a kind: tone, kick, noise or silence");
+  if (words.empty()) {
+    throw SongError(line, "instrument needs a kind: tone, chip, kick, noise or silence");
+  }
   if (words[0] == "tone") {
     instr.voice = Voice::kTone;
+  } else if (words[0] == "chip") {
+    instr.voice = Voice::kChip;
   } else if (words[0] == "kick") {
     instr.voice = Voice::kKick;
   } else if (words[0] == "noise") {
@@ -189,8 +211,8 @@ InstrumentSpec ParseInstrument(int line, std::string rest) {
   } else if (words[0] == "silence") {
     instr.voice = Voice::kSilence;
   } else {
-    throw SongError(line,
-                    "unknown instrument kind '" + words[0] + "' (tone, kick, noise or silence)");
+    throw SongError(
+        line, "unknown instrument kind '" + words[0] + "' (tone, chip, kick, noise or silence)");
   }
   for (size_t i = 1; i < words.size(); ++i) {
     const auto eq = words[i].find('=');
@@ -199,7 +221,7 @@ InstrumentSpec ParseInstrument(int line, std::string rest) {
     }
     SetInstrumentKey(instr, line, words[i].substr(0, eq), words[i].substr(eq + 1));
   }
-  if (instr.vibrato_cycles > 0 && instr.loop == 0) {
+  if (instr.vibrato_cycles > 0 && (instr.loop == 0 || instr.voice != Voice::kTone)) {
     throw SongError(line, "vibrato needs a looped tone");
   }
   return instr;
@@ -235,6 +257,9 @@ void ParseEffect(int line, const std::string& text, Cell& cell) {
     case 0xF:
       if (cell.effect == 0xF && cell.param == 0) {
         throw SongError(line, "F00 would stop the song on one player and not the other");
+      }
+      if (cell.effect == 0xF && cell.param >= 0x10 && cell.param < 0x20) {
+        throw SongError(line, "F10 to F1F set the speed on one player and the tempo on the other");
       }
       return;
     case 0xC:
@@ -295,6 +320,7 @@ SongSource ParseSong(const std::string& text) {
   int current_pattern = -1;
   int last_row = -1;
   bool have_title = false;
+  bool have_channels = false;
 
   std::istringstream in(text);
   std::string raw;
@@ -308,14 +334,14 @@ SongSource ParseSong(const std::string& text) {
       std::vector<std::string> fields;
       std::istringstream row_in(content);
       for (std::string field; std::getline(row_in, field, '|');) fields.push_back(field);
-      if (fields.size() != kChannels + 1) {
-        throw SongError(line, "a row needs its number and " + std::to_string(kChannels) +
+      if (fields.size() != static_cast<size_t>(song.channels) + 1) {
+        throw SongError(line, "a row needs its number and " + std::to_string(song.channels) +
                                   " cells separated by |");
       }
       const int row = IntegerIn(line, "row", Trim(fields[0]), 0, kRows - 1);
       if (row <= last_row) throw SongError(line, "rows must rise within a pattern");
       last_row = row;
-      for (int c = 0; c < kChannels; ++c) {
+      for (int c = 0; c < song.channels; ++c) {
         const Cell cell = ParseCell(line, fields[static_cast<size_t>(c) + 1]);
         patterns[current_pattern][static_cast<size_t>(row)][static_cast<size_t>(c)] = cell;
         checks.push_back({line, cell.sample, cell.effect == 0xB ? cell.param : -1});
@@ -330,6 +356,16 @@ SongSource ParseSong(const std::string& text) {
       song.title = TakeQuoted(line, rest, kTitleLength, "title");
       if (!Trim(rest).empty()) throw SongError(line, "text after the title");
       have_title = true;
+    } else if (word == "channels") {
+      const auto words = Words(rest);
+      if (words.size() != 1 || (words[0] != "4" && words[0] != "8")) {
+        throw SongError(line, "channels must be 4 or 8");
+      }
+      if (current_pattern >= 0 || have_channels) {
+        throw SongError(line, "channels comes once, before the first pattern");
+      }
+      song.channels = words[0] == "8" ? 8 : 4;
+      have_channels = true;
     } else if (word == "instrument") {
       InstrumentSpec instr = ParseInstrument(line, rest);
       for (const auto& other : song.instruments) {
@@ -362,8 +398,8 @@ SongSource ParseSong(const std::string& text) {
         order_lines.push_back(line);
       }
     } else {
-      throw SongError(line,
-                      "unknown line '" + word + "' (title, instrument, pattern, order or a row)");
+      throw SongError(line, "unknown line '" + word +
+                                "' (title, channels, instrument, pattern, order or a row)");
     }
   }
 

@@ -1,4 +1,6 @@
-// The song builder's synthesiser: turns an instrument definition into an 8-bit signed sample.
+// The song builder's synthesiser: turns an instrument definition into an 8-bit signed sample:
+// additive tones (pads, leads, struck strings whose upper harmonics die first), a sound chip's
+// exact pulse, triangle and saw waves with baked-in arpeggios, a swept-sine kick and noise.
 //
 // Every sample stays within 64 KB and has an even length and even loop points. A sustained tone
 // loops over a whole number of cycles of each of its partials, so the loop is seamless; it
@@ -17,7 +19,8 @@ constexpr uint32_t kLoopTail = 20;             // bytes after a loop's end repea
 constexpr uint32_t kSilentLoop = 32;           // the loop that ends a sound played once
 
 // Throws SongError (naming the instrument's line) when the instrument cannot be made: a chord
-// whose voices do not fit the loop a whole number of times, or a sample above 64 KB.
+// whose voices do not fit the loop (or an arpeggio step) a whole number of times, or a sample
+// above 64 KB.
 Sample Synthesise(const InstrumentSpec& instr);
 
 }  // namespace qbx::song

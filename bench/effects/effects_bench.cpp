@@ -6,6 +6,9 @@
 #include "platform/pc.h"
 #include "screen/screen.h"
 
+using namespace effects;
+using namespace screen;
+
 namespace {
 
 void BM_StarFieldStep(benchmark::State& state) {

@@ -13,6 +13,8 @@
 #include "gusplayer/gus_sequencer.h"
 #include "platform/machine.h"
 
+using namespace gusplayer;
+
 namespace {
 
 // An 8-channel song: every cell a note with an effect that works on every tick.

@@ -13,6 +13,9 @@
 #include "platform/machine.h"
 #include "screen/screen.h"
 
+using namespace letters;
+using namespace screen;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,8 @@
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
 
+using namespace sbplayer;
+
 namespace {
 
 void BM_MixBlock(benchmark::State& state) {

@@ -5,6 +5,8 @@
 #include "screen/regions.h"
 #include "screen/screen.h"
 
+using namespace screen;
+
 namespace {
 
 platform::MachineConfig Headless() {

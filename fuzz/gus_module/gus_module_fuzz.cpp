@@ -14,6 +14,8 @@
 #include "gusplayer/gus_sequencer.h"
 #include "platform/machine.h"
 
+using namespace gusplayer;
+
 namespace {
 
 struct Harness {

@@ -9,6 +9,9 @@
 #include "platform/machine.h"
 #include "screen/screen.h"
 
+using namespace letters;
+using namespace screen;
+
 namespace {
 
 platform::Machine& TheMachine() {

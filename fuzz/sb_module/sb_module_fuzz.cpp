@@ -15,6 +15,8 @@
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
 
+using namespace sbplayer;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto song = qbx::song::ParseSong(std::string(data, data + size));
     // Synthesis is left out (it is slow and takes no outside bytes); empty samples stand in.
     const auto mod = qbx::song::EncodeMod(song, {});
-    if (mod.size() != 1084 + song.patterns.size() * 1024) std::abort();
+    const size_t pattern_bytes = 256 * static_cast<size_t>(song.channels);
+    if (mod.size() != 1084 + song.patterns.size() * pattern_bytes) std::abort();
   } catch (const qbx::song::SongError&) {
   }
   return 0;

@@ -3,6 +3,8 @@
 
 #include "screen/dac.h"
 
+namespace effects {
+
 uint8_t GlowLevel = 0;
 int8_t GlowStep = 0;
 
@@ -13,10 +15,10 @@ constexpr uint8_t kFirstGold = 249, kLastGold = 255;
 constexpr uint8_t kGlowHigh = 35, kGlowLow = 15;
 
 void WriteEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
-  SetDacWriteIndex(index);
-  WriteDac(r);
-  WriteDac(g);
-  WriteDac(b);
+  screen::SetDacWriteIndex(index);
+  screen::WriteDac(r);
+  screen::WriteDac(g);
+  screen::WriteDac(b);
 }
 
 struct Rgb {
@@ -24,10 +26,10 @@ struct Rgb {
 };
 
 Rgb ReadEntry(uint8_t index) {
-  SetDacReadIndex(index);
-  const uint8_t r = ReadDac();
-  const uint8_t g = ReadDac();
-  const uint8_t b = ReadDac();
+  screen::SetDacReadIndex(index);
+  const uint8_t r = screen::ReadDac();
+  const uint8_t g = screen::ReadDac();
+  const uint8_t b = screen::ReadDac();
   return {r, g, b};
 }
 }  // namespace
@@ -66,3 +68,5 @@ void RotatePalette() {
   WriteEntry(kLastGold, kept.r, kept.g, kept.b);
   WriteEntry(kBarColour, kept.r, kept.g, kept.b);
 }
+
+}  // namespace effects

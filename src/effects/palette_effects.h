@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace effects {
+
 enum class StarHue : uint8_t { kCyan, kMagenta, kAmber };
 
 extern uint8_t GlowLevel;
@@ -11,3 +13,5 @@ extern int8_t GlowStep;
 void StarRamp(StarHue hue);
 void PulseGlow();
 void RotatePalette();
+
+}  // namespace effects

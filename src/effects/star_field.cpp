@@ -5,6 +5,8 @@
 #include "platform/pc.h"
 #include "screen/screen.h"
 
+namespace effects {
+
 int16_t StarX[kStarCount] = {};
 int16_t StarY[kStarCount] = {};
 int16_t StarZ[kStarCount] = {};
@@ -34,8 +36,8 @@ int16_t ScaledRandom(uint32_t span) {
 }
 
 void EraseStar(int i) {
-  const uint8_t c = GetPixel(OldX[i], OldY[i]);
-  if (c >= kNearestStarColour && c <= kFarthestStarColour) PutPixel(OldX[i], OldY[i], 0);
+  const uint8_t c = screen::GetPixel(OldX[i], OldY[i]);
+  if (c >= kNearestStarColour && c <= kFarthestStarColour) screen::PutPixel(OldX[i], OldY[i], 0);
 }
 
 uint16_t Project(int16_t world, int16_t depth, int16_t centre) {
@@ -89,9 +91,9 @@ void StarFieldStep() {
     if (ScreenY[i] < kTop) RespawnStar(i);
     if (ScreenY[i] > kBottom) RespawnStar(i);
 
-    const uint8_t under = GetPixel(ScreenX[i], ScreenY[i]);
+    const uint8_t under = screen::GetPixel(ScreenX[i], ScreenY[i]);
     if (under < kFirstTextColour || under > kLastTextColour)
-      PutPixel(ScreenX[i], ScreenY[i], StarColour);
+      screen::PutPixel(ScreenX[i], ScreenY[i], StarColour);
 
     OldX[i] = ScreenX[i];
     OldY[i] = ScreenY[i];
@@ -104,6 +106,8 @@ void EraseStars() {
 
 void NextFrameKey(uint8_t& scan, uint8_t& character) {
   StarFieldStep();
-  WaitRetrace();
-  PollKey(scan, character);
+  screen::WaitRetrace();
+  screen::PollKey(scan, character);
 }
+
+}  // namespace effects

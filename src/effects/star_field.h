@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace effects {
+
 constexpr int kStarCount = 251;
 constexpr int kRespawnEntries = 1003;  // entries 0-1,001 filled at set-up; 1,002 stays 0
 
@@ -29,3 +31,5 @@ void RespawnStar(int i);  // star i starts again far away (used by StarFieldStep
 // One pass of an interactive screen's frame: the star field's step, the wait for the retrace,
 // then the key of this frame ((0, 0) when none is waiting).
 void NextFrameKey(uint8_t& scan, uint8_t& character);
+
+}  // namespace effects

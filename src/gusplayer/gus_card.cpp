@@ -7,8 +7,11 @@
 #include "gusplayer/gus_player_state.h"
 #include "platform/pc.h"
 
+namespace gusplayer {
+
 uint16_t GusBasePort = 0x220;
 uint16_t GusMixerValue = 1;
+bool GusCardFound = false;
 uint16_t GusFrequencyTable[kGusFrequencyEntries] = {};
 
 const uint16_t GusVolumeTable[kGusVolumeLevels] = {
@@ -123,8 +126,10 @@ void GusResetCard() {
     Gf1Write8(gf1::kTimerControl, 0);
     Gf1Write8(gf1::kSamplingControl, 0);
     Gf1Write8(gf1::kActiveVoices, 0xC0 | (kSongVoices - 1));
-    (void)pc::PortRead8(Port(kInterruptStatus));
-    (void)Gf1Read8(gf1::kDmaControl);
+    // Nothing answering these two reads leaves the bus's FFh in both: no card is there.
+    const uint8_t status = pc::PortRead8(Port(kInterruptStatus));
+    const uint8_t dma = Gf1Read8(gf1::kDmaControl);
+    GusCardFound = status != 0xFF || dma != 0xFF;
     (void)Gf1Read8(gf1::kSamplingControl);
     (void)Gf1Read8(gf1::kInterruptSource);
     for (int v = 31; v >= 0; --v) {
@@ -145,3 +150,5 @@ void GusResetCard() {
   }
   GusSetMixer(GusMixerValue);
 }
+
+}  // namespace gusplayer

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+namespace gusplayer {
+
 extern uint16_t GusBasePort;    // I/O base of the card; 220h until "ULTRASND" says otherwise
 extern uint16_t GusMixerValue;  // written to the mix control port by GusResetCard
+extern bool GusCardFound;       // the last GusResetCard found a card answering at GusBasePort
 constexpr int kGusFrequencyEntries = 909;
 extern uint16_t GusFrequencyTable[kGusFrequencyEntries];  // GF1 frequency value by period 0-908
 constexpr int kGusVolumeLevels = 64;
@@ -61,3 +64,5 @@ uint16_t GusVolumeValue(uint16_t volume, uint16_t master);
 void GusFillFrequencyTable();
 // GusFrequencyTable at a period, 0 for a period outside the table.
 uint16_t GusFrequencyFor(uint32_t period);
+
+}  // namespace gusplayer

@@ -7,6 +7,8 @@
 #include "gusplayer/gus_player_state.h"
 #include "gusplayer/gus_sequencer.h"
 
+namespace gusplayer {
+
 GusChannel GusChannels[kGusMaxChannels] = {};
 uint32_t GusTempoIncrement = 0;
 uint32_t GusTempoAccumulator = 0;
@@ -198,3 +200,5 @@ void VoiceUpdatePass() {
     ch.sampleOffset = 0;
   }
 }
+
+}  // namespace gusplayer

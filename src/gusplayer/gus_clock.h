@@ -9,6 +9,8 @@
 #include "gusplayer/gus_loader.h"
 #include "platform/pc.h"
 
+namespace gusplayer {
+
 // One module channel, always played by the GF1 voice of the same number.
 struct GusChannel {
   uint32_t sampleStart;  // DRAM address of the current sample's first byte
@@ -61,3 +63,5 @@ void GusStopTimer();
 void GusTimerHandler();
 void RampDownPass();
 void VoiceUpdatePass();
+
+}  // namespace gusplayer

@@ -7,6 +7,8 @@
 #include "gusplayer/gus_loader.h"
 #include "platform/pc.h"
 
+namespace gusplayer {
+
 uint16_t GusEffectCount = 0;
 uint16_t GusEffectMasterVolume = 64;
 uint16_t GusNextEffectVoice = kGusFirstEffectVoice;
@@ -59,3 +61,5 @@ void GusDropEffectSample() {
   --GusEffectCount;
   DramBase = GusEffectDramAddress[GusEffectCount];
 }
+
+}  // namespace gusplayer

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace gusplayer {
+
 constexpr int kGusEffectSlots = 64;
 constexpr uint16_t kGusBankFull = 0xFFFF;
 constexpr uint8_t kGusFirstEffectVoice = 8, kGusLastEffectVoice = 19;
@@ -25,3 +27,5 @@ uint16_t GusAddEffectSample(const uint8_t* data, uint16_t length, uint16_t volum
 void GusPlayEffect(uint16_t number, uint16_t hertz, uint16_t pan, uint16_t mode);
 // Gives back the last added sample's DRAM.
 void GusDropEffectSample();
+
+}  // namespace gusplayer

@@ -10,9 +10,12 @@
 #include "gusplayer/gus_sequencer.h"
 #include "platform/pc.h"
 
+namespace gusplayer {
+
 uint16_t GusChannelCount = 4;
 uint8_t GusSampleCount = 31;
-uint8_t GusHeader[kGusHeaderBytes] = {};
+modfile::Header31 GusHeader{};
+modfile::Header15 GusShortHeader{};
 uint8_t GusSongLength = 0;
 uint8_t GusRestartPosition = 0;
 uint8_t GusOrderList[kGusOrderEntries] = {};
@@ -50,12 +53,9 @@ constexpr uint32_t kLongestSample = 65534;
 
 pc::DosBlock patternBlock;
 
-uint16_t BigEndian16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
 // Reads count bytes at the file position; what the file does not have is left zero.
-void ReadZeroFilled(pc::FileHandle file, uint8_t* buffer, uint32_t count) {
+void ReadZeroFilled(pc::FileHandle file, void* into, uint32_t count) {
+  auto* buffer = static_cast<uint8_t*>(into);
   std::memset(buffer, 0, count);
   uint32_t done = 0;
   while (done < count) {
@@ -75,13 +75,13 @@ void SetPans() {
   }
 }
 
-void LoadSampleHeader(int s, const uint8_t* header, uint16_t length) {
+void LoadSampleHeader(int s, const modfile::SampleHeader& header, uint16_t length) {
   GusSampleLength[s] = length;
-  GusSampleFinetune[s] = header[24];
-  GusSampleVolume[s] = header[25];
+  GusSampleFinetune[s] = header.finetune;
+  GusSampleVolume[s] = header.volume;
   const uint32_t scale = GusSampleCount == 31 ? 2 : 1;
-  uint32_t loopStart = BigEndian16(header + 26) * scale;
-  uint32_t loopLength = BigEndian16(header + 28) * scale;
+  uint32_t loopStart = header.loopStart.get() * scale;
+  uint32_t loopLength = header.loopLength.get() * scale;
   if (loopStart >= length) {
     // A loop that begins at or past the sample's end cannot be played: the sample plays once.
     loopStart = 0;
@@ -93,30 +93,61 @@ void LoadSampleHeader(int s, const uint8_t* header, uint16_t length) {
   GusSampleLoopLength[s] = static_cast<uint16_t>(loopLength);
 }
 
+template <class Header>
+void TakeSongData(const Header& header) {
+  GusSampleCount = static_cast<uint8_t>(std::size(header.samples));
+  GusSongLength = std::min<uint8_t>(header.song.length, kGusOrderEntries);
+  GusRestartPosition = header.song.restart;
+  std::memcpy(GusOrderList, header.song.order, kGusOrderEntries);
+}
+
+template <class Header>
+void LoadSamples(pc::FileHandle file, const Header& header, uint8_t* staging, uint32_t position) {
+  DramNextFree = DramBase;
+  for (int s = 1; s <= GusSampleCount; ++s) {
+    const modfile::SampleHeader& sample = header.samples[s - 1];
+    const uint32_t fileBytes = 2u * sample.length.get();
+    uint16_t length = 0;
+    if (fileBytes > 4) {
+      length = static_cast<uint16_t>(std::min(fileBytes, kLongestSample));
+      if (pc::DosSeek(file, position)) {
+        ReadZeroFilled(file, staging, length);
+      } else {
+        std::memset(staging, 0, length);
+      }
+      const uint32_t start = DramNextFree;
+      GusSampleDramStart[s] = start;
+      for (uint32_t i = 0; i < length; ++i) Gf1DramWrite(start + i, staging[i]);
+      Gf1DramWrite(start + length, staging[length - 1]);
+      DramNextFree = start + length + 1;
+    }
+    position += fileBytes;
+    LoadSampleHeader(s, sample, length);
+  }
+}
+
 bool ReadSong(pc::FileHandle file) {
   GusMasterVolume = 64;
-  ReadZeroFilled(file, GusHeader, kGusHeaderBytes);
+  ReadZeroFilled(file, &GusHeader, sizeof GusHeader);
   GusChannelCount = 4;
-  GusSampleCount = 15;
+  bool known = false;
   for (const Tag& tag : kTags) {
-    if (std::memcmp(GusHeader + 1080, tag.text, 4) == 0) {
-      GusSampleCount = 31;
+    if (std::memcmp(GusHeader.tag, tag.text, 4) == 0) {
+      known = true;
       GusChannelCount = tag.channels;
       GusMasterVolume = tag.master;
       break;
     }
   }
-  uint32_t position = kGusHeaderBytes;
-  if (GusSampleCount == 15) {
+  uint32_t position = sizeof GusHeader;
+  if (known) {
+    TakeSongData(GusHeader);
+  } else {
     pc::DosSeek(file, 0);
-    std::memset(GusHeader, 0, sizeof GusHeader);
-    ReadZeroFilled(file, GusHeader, kGusShortHeaderBytes);
-    position = kGusShortHeaderBytes;
+    ReadZeroFilled(file, &GusShortHeader, sizeof GusShortHeader);
+    position = sizeof GusShortHeader;
+    TakeSongData(GusShortHeader);
   }
-  const uint32_t songData = 20 + 30 * static_cast<uint32_t>(GusSampleCount);
-  GusSongLength = std::min<uint8_t>(GusHeader[songData], kGusOrderEntries);
-  GusRestartPosition = GusHeader[songData + 1];
-  std::memcpy(GusOrderList, GusHeader + songData + 2, kGusOrderEntries);
 
   // Held in 16 bits so that an order entry of 255 still has its pattern.
   GusPatternCount =
@@ -133,26 +164,10 @@ bool ReadSong(pc::FileHandle file) {
     GusReleasePatterns();
     return false;
   }
-  DramNextFree = DramBase;
-  for (int s = 1; s <= GusSampleCount; ++s) {
-    const uint8_t* header = GusHeader + 20 + 30 * (s - 1);
-    const uint32_t fileBytes = 2u * BigEndian16(header + 22);
-    uint16_t length = 0;
-    if (fileBytes > 4) {
-      length = static_cast<uint16_t>(std::min(fileBytes, kLongestSample));
-      if (pc::DosSeek(file, position)) {
-        ReadZeroFilled(file, staging.data, length);
-      } else {
-        std::memset(staging.data, 0, length);
-      }
-      const uint32_t start = DramNextFree;
-      GusSampleDramStart[s] = start;
-      for (uint32_t i = 0; i < length; ++i) Gf1DramWrite(start + i, staging.data[i]);
-      Gf1DramWrite(start + length, staging.data[length - 1]);
-      DramNextFree = start + length + 1;
-    }
-    position += fileBytes;
-    LoadSampleHeader(s, header, length);
+  if (known) {
+    LoadSamples(file, GusHeader, staging.data, position);
+  } else {
+    LoadSamples(file, GusShortHeader, staging.data, position);
   }
   pc::DosFree(staging);
   return true;
@@ -179,3 +194,5 @@ uint16_t GusLoadFile(const char* fileName) {
   GusLoadError = read ? kGusLoaded : kGusNoMemory;
   return GusLoadError;
 }
+
+}  // namespace gusplayer

@@ -4,16 +4,19 @@
 
 #include <cstdint>
 
+#include "sbplayer/mod_format.h"
+
+namespace gusplayer {
+
 constexpr int kGusMaxChannels = 8;
 constexpr int kGusSamples = 31;  // sample tables hold samples 1-31 at indices 1-31
-constexpr int kGusOrderEntries = 128;
-constexpr uint32_t kGusHeaderBytes = 1084;
-constexpr uint32_t kGusShortHeaderBytes = 600;
+constexpr int kGusOrderEntries = modfile::kOrderEntries;
 
-extern uint16_t GusChannelCount;  // 4, 6 or 8
-extern uint8_t GusSampleCount;    // 31, or 15 for files without a known tag
-extern uint8_t GusHeader[kGusHeaderBytes];
-extern uint8_t GusSongLength;  // order entries in use, at most 128
+extern uint16_t GusChannelCount;          // 4, 6 or 8
+extern uint8_t GusSampleCount;            // 31, or 15 for files without a known tag
+extern modfile::Header31 GusHeader;       // the file's first 1084 bytes
+extern modfile::Header15 GusShortHeader;  // its first 600, for a file without a known tag
+extern uint8_t GusSongLength;             // order entries in use, at most 128
 extern uint8_t GusRestartPosition;
 extern uint8_t GusOrderList[kGusOrderEntries];
 extern uint16_t GusPatternCount;   // highest order entry + 1 (up to 256)
@@ -39,3 +42,5 @@ constexpr uint16_t kGusLoaded = 0, kGusCannotOpen = 1, kGusNoMemory = 3;
 uint16_t GusLoadFile(const char* fileName);
 // Gives back the pattern memory of the loaded song.
 void GusReleasePatterns();
+
+}  // namespace gusplayer

@@ -10,6 +10,8 @@
 #include "gusplayer/gus_player_state.h"
 #include "platform/pc.h"
 
+namespace gusplayer {
+
 bool GusModuleLoaded = false;
 bool GusPlaying = false;
 std::atomic<uint16_t> GusMasterVolume{0};
@@ -102,3 +104,5 @@ void GusSetVolume(uint16_t volume) {
     GusMasterVolume = next;
   }
 }
+
+}  // namespace gusplayer

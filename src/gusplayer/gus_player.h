@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace gusplayer {
+
 // References to the player's variables, filled by GusStartUp; entries counted from 1 as listed.
 constexpr int kGusVariableCount = 18;
 constexpr int kGusVarBasePort = 1;      // uint16_t
@@ -29,3 +31,5 @@ void GusStopPlaying();
 // Fades the master volume to 0-64 one level per 10 ms of the player's clock; returns at once
 // while nothing plays.
 void GusSetVolume(uint16_t volume);
+
+}  // namespace gusplayer

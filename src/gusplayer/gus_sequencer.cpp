@@ -6,6 +6,9 @@
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_loader.h"
+#include "sbplayer/mod_format.h"
+
+namespace gusplayer {
 
 // Amiga periods by finetune row (0-7 for +0 to +7, 8-15 for -8 to -1) and note, lowest note first.
 // clang-format off
@@ -131,7 +134,7 @@ void StartDelayedNote(GusChannel& ch) {
 void RowEffect(GusChannel& ch) {
   const uint8_t p = ch.parameter;
   switch (ch.command) {
-    case 0x0: {
+    case modfile::kArpeggio: {
       const int n = GusNoteFor(ch.period);
       const uint16_t* row = GusPeriodTable[ch.finetuneRow];
       ch.arpeggioPeriods[0] = row[n];
@@ -139,55 +142,55 @@ void RowEffect(GusChannel& ch) {
       ch.arpeggioPeriods[2] = row[std::min(n + Low(p), kGusNotes - 1)];
       break;
     }
-    case 0x3:
+    case modfile::kTonePortamento:
       if (p != 0) ch.portamentoSpeed = p;
       ch.parameter = ch.portamentoSpeed;
       break;
-    case 0x4:
+    case modfile::kVibrato:
       if (Low(p) != 0) ch.vibratoDepth = Low(p);
       if (High(p) != 0) ch.vibratoSpeed = static_cast<uint8_t>(p & 0xF0);
       ch.parameter = static_cast<uint8_t>(ch.vibratoSpeed | ch.vibratoDepth);
       break;
-    case 0x9: {
+    case modfile::kSampleOffset: {
       uint32_t offset = p * 256u;
       if (offset >= ch.end) offset = ch.end == 0 ? 0 : ch.end - 1u;
       ch.sampleOffset = static_cast<uint16_t>(offset);
       break;
     }
-    case 0xB:
+    case modfile::kPositionJump:
       GusRow = kGusRows - 1;
       GusSongPosition = p;
       break;
-    case 0xC:
+    case modfile::kSetVolume:
       ch.volume = std::min<uint16_t>(p, kMaxVolume);
       break;
-    case 0xD: {
+    case modfile::kPatternBreak: {
       GusRow = kGusRows - 1;
       const uint8_t limited = std::min<uint8_t>(p, 0x63);
       GusBreakRow = static_cast<uint16_t>(High(limited) * 10 + Low(limited));
       break;
     }
-    case 0xE:
+    case modfile::kExtended:
       switch (High(p)) {
-        case 0x1:
+        case modfile::kPortamentoUp:
           ch.period = LimitPeriod(ch, ch.period - Low(p));
           SetFrequency(ch);
           break;
-        case 0x2:
+        case modfile::kPortamentoDown:
           ch.period = LimitPeriod(ch, ch.period + Low(p));
           SetFrequency(ch);
           break;
-        case 0xA:
+        case modfile::kVolumeSlide:
           ch.volume = LimitVolume(ch.volume + Low(p));
           break;
-        case 0xB:
+        case modfile::kPositionJump:
           ch.volume = LimitVolume(ch.volume - Low(p));
           break;
         default:
           break;
       }
       break;
-    case 0xF:
+    case modfile::kSetSpeed:
       if (p == 0) break;
       if (p < kFirstTempoParameter) {
         GusSpeed = p;
@@ -204,51 +207,51 @@ void RowEffect(GusChannel& ch) {
 void TickEffect(GusChannel& ch) {
   const uint8_t p = ch.parameter;
   switch (ch.command) {
-    case 0x0:
+    case modfile::kArpeggio:
       ch.frequency = GusFrequencyFor(ch.arpeggioPeriods[ch.arpeggioStep]);
       break;
-    case 0x1:
+    case modfile::kPortamentoUp:
       ch.period = LimitPeriod(ch, ch.period - p);
       SetFrequency(ch);
       break;
-    case 0x2:
+    case modfile::kPortamentoDown:
       ch.period = LimitPeriod(ch, ch.period + p);
       SetFrequency(ch);
       break;
-    case 0x3:
+    case modfile::kTonePortamento:
       TonePortamento(ch, p);
       break;
-    case 0x4:
+    case modfile::kVibrato:
       Vibrato(ch, High(p), Low(p));
       break;
-    case 0x5:
+    case modfile::kTonePortamentoVolumeSlide:
       ch.volume = LimitVolume(ch.volume + High(p) - Low(p));
       TonePortamento(ch, ch.portamentoSpeed);
       break;
-    case 0x6:
+    case modfile::kVibratoVolumeSlide:
       ch.volume = LimitVolume(ch.volume + High(p) - Low(p));
       Vibrato(ch, ch.vibratoSpeed >> 4, ch.vibratoDepth);
       break;
-    case 0xA:
+    case modfile::kVolumeSlide:
       if (High(p) != 0) {
         ch.volume = LimitVolume(ch.volume + High(p));
       } else {
         ch.volume = LimitVolume(ch.volume - Low(p));
       }
       break;
-    case 0xE: {
+    case modfile::kExtended: {
       const bool due = Low(p) == static_cast<uint8_t>(ch.tickCounter);
       if (!due) break;
       switch (High(p)) {
-        case 0x9:
+        case modfile::kSampleOffset:
           ch.tickCounter = 0;
           ch.state = kGusStartNote;
           break;
-        case 0xC:
+        case modfile::kSetVolume:
           ch.period = 0;
           ch.frequency = 0;
           break;
-        case 0xD:
+        case modfile::kPatternBreak:
           StartDelayedNote(ch);
           break;
         default:
@@ -298,16 +301,16 @@ void ReadRow() {
     GusChannel& ch = GusChannels[c];
     const uint8_t* cell = cells + 4 * c;
     ch.previousVolume = ch.volume;
-    const uint8_t s = static_cast<uint8_t>((cell[0] & 0xF0) + (cell[2] >> 4));
+    const uint8_t s = modfile::CellSample(cell);
     // Numbers past the song's own samples name nothing this song loaded.
     if (s != 0 && s <= GusSampleCount) TakeSample(ch, s);
-    const uint8_t command = cell[2] & 0x0F;
-    const uint8_t parameter = cell[3];
-    const uint16_t period = static_cast<uint16_t>((cell[0] & 0x0F) << 8 | cell[1]);
-    const bool noteDelay = command == 0xE && High(parameter) == 0xD;
+    const uint8_t command = modfile::CellCommand(cell);
+    const uint8_t parameter = modfile::CellParameter(cell);
+    const uint16_t period = modfile::CellPeriod(cell);
+    const bool noteDelay = command == modfile::kExtended && High(parameter) == modfile::kNoteDelay;
     if (period != 0) {
       ch.targetPeriod = GusPeriodTable[ch.finetuneRow][GusNoteFor(period)];
-      if (command == 0x3 || command == 0x5) {
+      if (command == modfile::kTonePortamento || command == modfile::kTonePortamentoVolumeSlide) {
         // The note only becomes the portamento's target.
       } else if (noteDelay) {
         ch.state = kGusNothingToStart;
@@ -321,7 +324,8 @@ void ReadRow() {
     ch.arpeggioStep = 0;
     ch.command = command;
     ch.parameter = parameter;
-    if (command >= 0x7 && !(command == 0xE && (High(parameter) == 0xC || noteDelay)))
+    if (command >= modfile::kTremolo &&
+        !(command == modfile::kExtended && (High(parameter) == modfile::kNoteCut || noteDelay)))
       SetFrequency(ch);
     RowEffect(ch);
     ch.tickCounter = 0;
@@ -358,3 +362,5 @@ void GusTick() {
     TickEffect(ch);
   }
 }
+
+}  // namespace gusplayer

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace gusplayer {
+
 constexpr int kGusFinetuneRows = 16;
 constexpr int kGusNotes = 36;
 constexpr int kGusLookupPeriods = 857;
@@ -25,3 +27,5 @@ uint8_t GusNoteFor(uint32_t period);
 
 void GusRewindSong();
 void GusTick();
+
+}  // namespace gusplayer

@@ -1,22 +1,52 @@
-// "Append to a letter": new key strokes recorded over the chosen letter's closing Esc.
+// "Append to a letter": new key strokes recorded after the chosen letter's old ones, over its
+// closing Esc.
+#include <cstdint>
 #include <string>
 
 #include "letters/file_browser.h"
 #include "letters/letter_screen.h"
 #include "letters/letters.h"
+#include "letters/program_files.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
+
+namespace letters {
 
 namespace {
 
 constexpr std::string_view kCannotWrite = "Cannot write to that file! Pls press space.";
+constexpr uint8_t kEscScan = 0x01;
+constexpr uint8_t kEscCharacter = 0x1B;
 
-// Where the first new key goes: over the last whole key pair, which in a letter is its Esc. The
-// position stays on a pair boundary, so an odd-length file's lone last byte is overwritten by the
-// second new key; a file shorter than one pair is written from its start.
-uint32_t AppendPosition(int32_t size) {
-  const int32_t pairs = size / 2;
-  return pairs > 0 ? static_cast<uint32_t>((pairs - 1) * 2) : 0;
+// Where the first new key goes: over the last pair when it is the Esc that closed the letter,
+// otherwise after it, so that a letter cut off before its Esc keeps its last key. A lone last
+// byte is no key and is cut off first.
+bool SeekAppendPosition(pc::FileHandle file) {
+  int32_t size = pc::DosFileSize(file);
+  // A size at the limit may stand for a larger file, which would be cut short.
+  if (size < 0 || size == INT32_MAX) return false;
+  if (size % 2 != 0) {
+    --size;
+    if (!pc::DosSeek(file, static_cast<uint32_t>(size)) || pc::DosWrite(file, nullptr, 0) != 0)
+      return false;
+  }
+  auto position = static_cast<uint32_t>(size);
+  uint8_t last[2] = {0, 0};
+  if (size >= 2 && pc::DosSeek(file, position - 2) &&
+      pc::DosRead(file, last, sizeof last) == static_cast<int32_t>(sizeof last) &&
+      last[0] == kEscScan && last[1] == kEscCharacter)
+    position -= 2;
+  return pc::DosSeek(file, position);
+}
+
+// The chosen letter open for appending, or kNoFile when it must not or cannot be written.
+pc::FileHandle OpenForAppending(const std::string& path) {
+  pc::FileHandle file = pc::DosOpen(path, pc::OpenMode::kReadWrite);
+  if (file != pc::kNoFile && (IsProgramFile(file) || !SeekAppendPosition(file))) {
+    pc::DosClose(file);
+    file = pc::kNoFile;
+  }
+  return file;
 }
 
 }  // namespace
@@ -24,18 +54,16 @@ uint32_t AppendPosition(int32_t size) {
 void AppendLetter() {
   const std::string path = BrowseFiles("*");
   if (path == kEscapePressed) return;
-  pc::FileHandle file = pc::DosOpen(path, pc::OpenMode::kReadWrite);
-  if (file != pc::kNoFile && !pc::DosSeek(file, AppendPosition(pc::DosFileSize(file)))) {
-    pc::DosClose(file);
-    file = pc::kNoFile;
-  }
+  const pc::FileHandle file = OpenForAppending(path);
 
-  ShowLetterScreen(StarHue::kMagenta, true, 35, "+ Append +");
+  ShowLetterScreen(effects::StarHue::kMagenta, true, 35, "+ Append +");
   if (file == pc::kNoFile) {
-    DrawText(20, 20, kCannotWrite, 209);
+    screen::DrawText(20, 20, kCannotWrite, 209);
     WaitForSpace();
     return;
   }
   RecordLetter(file);
   pc::DosClose(file);
 }
+
+}  // namespace letters

@@ -7,9 +7,11 @@
 #include "letters/letter_keys.h"
 #include "platform/pc.h"
 
-DirectoryEntry* BrowserList() {
-  static std::array<DirectoryEntry, kDirectoryListEntries> own{};
-  return DirectoryList != nullptr ? DirectoryList : own.data();
+namespace letters {
+
+shell::DirectoryEntry* BrowserList() {
+  static std::array<shell::DirectoryEntry, shell::kDirectoryListEntries> own{};
+  return shell::DirectoryList != nullptr ? shell::DirectoryList : own.data();
 }
 
 namespace {
@@ -19,9 +21,9 @@ bool Listed(const pc::FindData& found, bool modMode) {
   return found.attribute == kPlainDirectory || found.name.find(".MOD") != std::string::npos;
 }
 
-void Store(DirectoryEntry& entry, const pc::FindData& found) {
+void Store(shell::DirectoryEntry& entry, const pc::FindData& found) {
   const size_t length = std::min(found.name.size(), sizeof entry.name);
-  entry = DirectoryEntry{};
+  entry = shell::DirectoryEntry{};
   entry.length = static_cast<uint8_t>(length);
   std::copy_n(found.name.begin(), length, entry.name);
   entry.attribute = found.attribute;
@@ -30,7 +32,7 @@ void Store(DirectoryEntry& entry, const pc::FindData& found) {
 }  // namespace
 
 int ListDirectory(std::string_view directory, bool modMode) {
-  DirectoryEntry* list = BrowserList();
+  shell::DirectoryEntry* list = BrowserList();
   int count = 0;
   pc::FindData found;
   const std::string pattern = std::string(directory) + "*.*";
@@ -41,6 +43,8 @@ int ListDirectory(std::string_view directory, bool modMode) {
   return count;
 }
 
-std::string EntryName(const DirectoryEntry& entry) {
+std::string EntryName(const shell::DirectoryEntry& entry) {
   return std::string(entry.name, std::min<size_t>(entry.length, sizeof entry.name));
 }
+
+}  // namespace letters

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_state.h"
+#include "shell/shared_resources.h"
+
+namespace letters {
 
 constexpr int kMaxListed = 1000;
 constexpr int kPageEntries = 60;
@@ -17,14 +19,14 @@ constexpr uint8_t kPlainDirectory = 0x10;
 
 // The list the browser fills: the shell's DirectoryList, or a block of the same size of its own
 // when the shell has none.
-DirectoryEntry* BrowserList();
+shell::DirectoryEntry* BrowserList();
 
 // Fills BrowserList() from directory (ending in a backslash) with the entries DOS finds for
 // "*.*" under attribute mask 30h, at most 1000; in mod mode only plain directories and names
 // containing ".MOD". Returns the count. A directory that cannot be read lists nothing.
 int ListDirectory(std::string_view directory, bool modMode);
 
-std::string EntryName(const DirectoryEntry& entry);
+std::string EntryName(const shell::DirectoryEntry& entry);
 
 // The directory part of a full path, with its trailing backslash ("" when it has none).
 std::string DirectoryOf(std::string_view path);
@@ -47,3 +49,5 @@ enum class BarChange : uint8_t { kNone, kMove, kScrollForward, kScrollBack };
 // selection never leaves the listing (it stays 0 on an empty one). Scrolls move top by one page
 // column.
 BarChange MoveSelection(BrowserCursor& cursor, uint8_t scan);
+
+}  // namespace letters

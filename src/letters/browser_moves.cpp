@@ -4,6 +4,8 @@
 #include "letters/browser_listing.h"
 #include "letters/letter_keys.h"
 
+namespace letters {
+
 std::string DirectoryOf(std::string_view path) {
   const size_t slash = path.rfind('\\');
   if (slash == std::string_view::npos) return {};
@@ -58,3 +60,5 @@ BarChange MoveSelection(BrowserCursor& cursor, uint8_t scan) {
   }
   return cursor.selection == old ? BarChange::kNone : BarChange::kMove;
 }
+
+}  // namespace letters

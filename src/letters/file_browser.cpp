@@ -11,6 +11,8 @@
 #include "screen/regions.h"
 #include "screen/screen.h"
 
+namespace letters {
+
 namespace {
 
 constexpr uint8_t kTitleColour = 211;
@@ -34,12 +36,12 @@ Place PlaceOf(int index, int top) {
 }
 
 void DrawEntry(int index, int top) {
-  const DirectoryEntry& entry = BrowserList()[index];
+  const shell::DirectoryEntry& entry = BrowserList()[index];
   const Place place = PlaceOf(index, top);
   if (entry.attribute == kPlainDirectory)
-    DrawText(place.column, place.row, "<" + EntryName(entry) + ">", kDirectoryColour);
+    screen::DrawText(place.column, place.row, "<" + EntryName(entry) + ">", kDirectoryColour);
   else
-    DrawText(place.column, place.row, EntryName(entry), kNameColour);
+    screen::DrawText(place.column, place.row, EntryName(entry), kNameColour);
 }
 
 void DrawPage(const BrowserCursor& cursor) {
@@ -49,22 +51,22 @@ void DrawPage(const BrowserCursor& cursor) {
 
 void Highlight(int index, int top) {
   const Place place = PlaceOf(index, top);
-  HighlightBar(place.barX, place.barY, kBarWidth);
+  screen::HighlightBar(place.barX, place.barY, kBarWidth);
 }
 
 void Unhighlight(int index, int top) {
   const Place place = PlaceOf(index, top);
-  UnhighlightBar(place.barX, place.barY, kBarWidth);
+  screen::UnhighlightBar(place.barX, place.barY, kBarWidth);
 }
 
 // The listing of directory, drawn; returns the cursor at the first entry.
 BrowserCursor ShowListing(const std::string& directory, std::string_view mask, bool modMode) {
-  ClearBelowHeader();
-  DrawText(1, 7, "Directory of " + directory + "*." + std::string(mask), kTitleColour);
+  screen::ClearBelowHeader();
+  screen::DrawText(1, 7, "Directory of " + directory + "*." + std::string(mask), kTitleColour);
   BrowserCursor cursor;
   cursor.count = ListDirectory(directory, modMode);
   DrawPage(cursor);
-  HighlightBar(24, 144, kBarWidth);
+  screen::HighlightBar(24, 144, kBarWidth);
   return cursor;
 }
 
@@ -79,7 +81,7 @@ std::string BrowseFiles(std::string_view mask) {
     for (;;) {
       uint8_t scan = 0;
       uint8_t character = 0;
-      NextFrameKey(scan, character);
+      effects::NextFrameKey(scan, character);
       if (scan == kScanEsc) escaped = true;
       const int old = cursor.selection;
       switch (MoveSelection(cursor, scan)) {
@@ -91,18 +93,18 @@ std::string BrowseFiles(std::string_view mask) {
           break;
         case BarChange::kScrollForward:
         case BarChange::kScrollBack:
-          ClearPage();
+          screen::ClearPage();
           DrawPage(cursor);
           Highlight(cursor.selection, cursor.top);
           break;
       }
-      PulseGlow();
+      effects::PulseGlow();
       // Enter on an empty listing has nothing to choose.
       if (escaped || (character == 13 && cursor.count > 0)) break;
     }
     if (escaped) return std::string(kEscapePressed);
 
-    const DirectoryEntry& chosen = BrowserList()[cursor.selection];
+    const shell::DirectoryEntry& chosen = BrowserList()[cursor.selection];
     const std::string name = EntryName(chosen);
     if (chosen.attribute == kPlainDirectory && name == "..") {
       directory = ParentDirectory(directory);
@@ -115,3 +117,5 @@ std::string BrowseFiles(std::string_view mask) {
     }
   }
 }
+
+}  // namespace letters

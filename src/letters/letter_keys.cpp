@@ -6,6 +6,8 @@
 #include "screen/regions.h"
 #include "screen/screen.h"
 
+namespace letters {
+
 namespace {
 
 constexpr uint8_t kBlank = 32;
@@ -26,7 +28,7 @@ void Normalise(PenState& pen) {
     --pen.row;
   }
   if (pen.row > kPageLastRow) {
-    ScrollPage();
+    screen::ScrollPage();
     pen.row = kPageLastRow;
     pen.previousRow = kPageLastRow - 1;  // the old cursor cell moved up with the page
   }
@@ -93,7 +95,7 @@ bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
         draw = false;
         break;
       case kScanHome:
-        ClearPage();
+        screen::ClearPage();
         pen.column = 0;
         pen.row = kPageFirstRow;
         draw = false;
@@ -125,30 +127,30 @@ bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
 
   Normalise(pen);
 
-  if (draw) DrawGlyph(Cell(pen.column), Cell(pen.row), character, pen.ink);
+  if (draw) screen::DrawGlyph(Cell(pen.column), Cell(pen.row), character, pen.ink);
 
   // Cursor step.
   switch (scan) {
     case kScanBackspace:
     case kScanTab:
     case kScanEnter:
-      DrawCursor(Cell(pen.column), Cell(pen.row));
-      DrawGlyph(Cell(pen.previousColumn), Cell(pen.previousRow), kBlank, 0);
+      screen::DrawCursor(Cell(pen.column), Cell(pen.row));
+      screen::DrawGlyph(Cell(pen.previousColumn), Cell(pen.previousRow), kBlank, 0);
       break;
     case kScanHome:
-      DrawCursor(Cell(pen.column), Cell(pen.row));
+      screen::DrawCursor(Cell(pen.column), Cell(pen.row));
       break;
     case kScanUp:
     case kScanDown:
-      RestoreCell(Cell(pen.column), Cell(pen.previousRow));
-      SaveCell(Cell(pen.column), Cell(pen.row));
-      DrawCursor(Cell(pen.column), Cell(pen.row));
+      screen::RestoreCell(Cell(pen.column), Cell(pen.previousRow));
+      screen::SaveCell(Cell(pen.column), Cell(pen.row));
+      screen::DrawCursor(Cell(pen.column), Cell(pen.row));
       break;
     case kScanLeft:
     case kScanRight:
-      RestoreCell(Cell(pen.previousColumn), Cell(pen.previousRow));
-      SaveCell(Cell(pen.column), Cell(pen.row));
-      DrawCursor(Cell(pen.column), Cell(pen.row));
+      screen::RestoreCell(Cell(pen.previousColumn), Cell(pen.previousRow));
+      screen::SaveCell(Cell(pen.column), Cell(pen.row));
+      screen::DrawCursor(Cell(pen.column), Cell(pen.row));
       break;
     default:
       if (draw) {
@@ -156,11 +158,11 @@ bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
         if (pen.column > kPageLastColumn) {
           // The column stays 80 until the next call wraps it; the cursor already shows where
           // the next character will go.
-          SaveCell(0, Cell(static_cast<int8_t>(pen.row + 1)));
-          DrawCursor(0, Cell(static_cast<int8_t>(pen.row + 1)));
+          screen::SaveCell(0, Cell(static_cast<int8_t>(pen.row + 1)));
+          screen::DrawCursor(0, Cell(static_cast<int8_t>(pen.row + 1)));
         } else {
-          SaveCell(Cell(pen.column), Cell(pen.row));
-          DrawCursor(Cell(pen.column), Cell(pen.row));
+          screen::SaveCell(Cell(pen.column), Cell(pen.row));
+          screen::DrawCursor(Cell(pen.column), Cell(pen.row));
         }
       }
       break;
@@ -172,9 +174,9 @@ bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
 }
 
 void StartLetterPage(PenState& pen) {
-  std::memset(SavedCell, 0, sizeof SavedCell);
+  std::memset(screen::SavedCell, 0, sizeof screen::SavedCell);
   pen = PenState{};
-  DrawCursor(0, Cell(kPageFirstRow));
+  screen::DrawCursor(0, Cell(kPageFirstRow));
 }
 
 bool ReplayKeyEvent(PenState& pen, uint8_t scan, uint8_t character) {
@@ -182,3 +184,5 @@ bool ReplayKeyEvent(PenState& pen, uint8_t scan, uint8_t character) {
   ApplyKeyEvent(pen, 0, 0, false);
   return escape;
 }
+
+}  // namespace letters

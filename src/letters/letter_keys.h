@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace letters {
+
 // Scan codes the letter page tells apart (the character code only matters for drawing).
 constexpr uint8_t kScanEsc = 1;
 constexpr uint8_t kScanBackspace = 14;
@@ -45,3 +47,5 @@ void StartLetterPage(PenState& pen);
 // between keys, so a column of 80 becomes column 0 of the next row before the next event acts.
 // Returns ApplyKeyEvent's Esc result.
 bool ReplayKeyEvent(PenState& pen, uint8_t scan, uint8_t character);
+
+}  // namespace letters

@@ -7,6 +7,8 @@
 #include "screen/screen.h"
 #include "shell/resource_file.h"
 
+namespace letters {
+
 namespace {
 constexpr uint8_t kTitleColour = 210;
 constexpr uint8_t kMessageColour = 209;
@@ -14,18 +16,18 @@ constexpr uint8_t kRotationPeriod = 5;
 constexpr std::string_view kDiskFull = "Disk full! Keys are not being saved.";
 }  // namespace
 
-void ShowLetterScreen(StarHue hue, bool clearBelowHeader, uint8_t titleColumn,
+void ShowLetterScreen(effects::StarHue hue, bool clearBelowHeader, uint8_t titleColumn,
                       std::string_view title) {
-  ShowLetterBackground();
-  StarRamp(hue);
-  if (clearBelowHeader) ClearBelowHeader();
-  SelectBank(1);
-  DrawText(titleColumn, 7, title, kTitleColour);
+  shell::ShowLetterBackground();
+  effects::StarRamp(hue);
+  if (clearBelowHeader) screen::ClearBelowHeader();
+  screen::SelectBank(1);
+  screen::DrawText(titleColumn, 7, title, kTitleColour);
 }
 
 void RotationStep(uint8_t& counter) {
   if (counter == kRotationPeriod - 1) {
-    RotatePalette();
+    effects::RotatePalette();
     counter = 0;
   } else {
     ++counter;
@@ -40,14 +42,14 @@ void RecordLetter(pc::FileHandle file) {
   for (;;) {
     uint8_t scan = 0;
     uint8_t character = 0;
-    PollKey(scan, character);
+    screen::PollKey(scan, character);
     const bool key = scan != 0;
     if (key && saving) {
       // Raw key first, effect second: the file holds what was pressed.
       const uint8_t pair[2] = {scan, character};
       if (pc::DosWrite(file, pair, sizeof pair) != static_cast<int32_t>(sizeof pair)) {
         saving = false;
-        DrawText(1, 8, kDiskFull, kMessageColour);
+        screen::DrawText(1, 8, kDiskFull, kMessageColour);
       }
     }
     const bool escape = ApplyKeyEvent(pen, scan, character, key);
@@ -56,8 +58,8 @@ void RecordLetter(pc::FileHandle file) {
     // page the replay cannot rebuild.
     if (key && !escape) ApplyKeyEvent(pen, 0, 0, false);
     RotationStep(rotation);
-    StarFieldStep();
-    WaitRetrace();
+    effects::StarFieldStep();
+    screen::WaitRetrace();
     if (escape) return;
   }
 }
@@ -66,7 +68,9 @@ void WaitForSpace() {
   for (;;) {
     uint8_t scan = 0;
     uint8_t character = 0;
-    NextFrameKey(scan, character);
+    effects::NextFrameKey(scan, character);
     if (character == ' ') return;
   }
 }
+
+}  // namespace letters

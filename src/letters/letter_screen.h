@@ -8,9 +8,11 @@
 #include "effects/palette_effects.h"
 #include "platform/pc.h"
 
+namespace letters {
+
 // The letter background, the star ramp in hue, optionally the area below the header cleared, and
 // the title on row 7 in the title colour.
-void ShowLetterScreen(StarHue hue, bool clearBelowHeader, uint8_t titleColumn,
+void ShowLetterScreen(effects::StarHue hue, bool clearBelowHeader, uint8_t titleColumn,
                       std::string_view title);
 
 // One frame's palette step: RotatePalette on every fifth call.
@@ -23,3 +25,5 @@ void RecordLetter(pc::FileHandle file);
 
 // Frames of star field until a space is typed.
 void WaitForSpace();
+
+}  // namespace letters

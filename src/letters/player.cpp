@@ -10,6 +10,8 @@
 #include "screen/regions.h"
 #include "screen/screen.h"
 
+namespace letters {
+
 namespace {
 constexpr int kFramesPerEvent = 5;
 constexpr std::string_view kEndMessage = "End of letter. Pls press space.";
@@ -21,19 +23,19 @@ void ReadLetter() {
   // A file that cannot be opened replays as an empty letter.
   const pc::FileHandle file = pc::DosOpen(path, pc::OpenMode::kRead);
 
-  ShowLetterScreen(StarHue::kAmber, true, 36, "+ Read +");
+  ShowLetterScreen(effects::StarHue::kAmber, true, 36, "+ Read +");
   PenState pen;
   StartLetterPage(pen);
   uint8_t rotation = 0;
   if (file != pc::kNoFile) {
-    while (!pc::DosAtEnd(file) && !EscapeHeld()) {
+    while (!pc::DosAtEnd(file) && !screen::EscapeHeld()) {
       uint8_t pair[2] = {0, 0};
       // A lone last byte of an odd-length file is no event and is dropped.
       if (pc::DosRead(file, pair, sizeof pair) != static_cast<int32_t>(sizeof pair)) break;
       ReplayKeyEvent(pen, pair[0], pair[1]);  // only the end of the file or Esc held ends it
       for (int frame = 0; frame < kFramesPerEvent; ++frame) {
-        StarFieldStep();
-        WaitRetrace();
+        effects::StarFieldStep();
+        screen::WaitRetrace();
         RotationStep(rotation);
       }
     }
@@ -42,11 +44,13 @@ void ReadLetter() {
   // Takes the Esc that stopped the replay out of the keyboard buffer.
   uint8_t scan = 0;
   uint8_t character = 0;
-  PollKey(scan, character);
+  screen::PollKey(scan, character);
   pc::DosClose(file);
-  EraseStars();
-  DrawText(24, 7, kEndMessage, 210);
+  effects::EraseStars();
+  screen::DrawText(24, 7, kEndMessage, 210);
   do {
-    PollKey(scan, character);
+    screen::PollKey(scan, character);
   } while (character != ' ');
 }
+
+}  // namespace letters

@@ -11,11 +11,14 @@ class AcCoupledInput : public AudioInput {
  public:
   explicit AcCoupledInput(AudioInput* line) : line_(line) {}
   void Push(const int16_t* stereoFrames, size_t frames, double rateHz) override;
+  bool heard() const override { return line_ != nullptr && line_->heard(); }
 
  private:
   AudioInput* line_;
   double lastIn_[2] = {0, 0};
   double lastOut_[2] = {0, 0};
+  double poleRate_ = 0.0;
+  double pole_ = 0.0;
   std::vector<int16_t> buffer_;
 };
 

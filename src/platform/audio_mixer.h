@@ -18,7 +18,12 @@ class AudioInput {
   // Appends interleaved stereo frames (left, right) produced at rateHz; the rate may change
   // from one push to the next.
   virtual void Push(const int16_t* stereoFrames, size_t frames, double rateHz) = 0;
+  // False when nobody will hear what is pushed (a stage in front may then skip its own work).
+  virtual bool heard() const { return true; }
 };
+
+constexpr double kMinVolumeDb = -60.0;
+constexpr double kMaxVolumeDb = 24.0;
 
 class AudioMixer {
  public:
@@ -28,8 +33,18 @@ class AudioMixer {
   AudioMixer& operator=(const AudioMixer&) = delete;
 
   uint32_t outputRate() const { return outputRate_; }
-  // The mixer owns the input; the pointer stays valid for the mixer's life.
-  AudioInput* AddInput(std::string name);
+  // The mixer owns the input; the pointer stays valid for the mixer's life. gainDb is applied
+  // where the input's frames enter the mix.
+  AudioInput* AddInput(std::string name, double gainDb = 0.0);
+  // The mix's master volume in dB (bounded to kMinVolumeDb .. kMaxVolumeDb), applied before the
+  // output limiter; may be changed while the machine runs (the window's keys).
+  void SetMasterVolume(double db);
+  double masterVolume() const;
+  // 0 plays both sides as their mean (mono), 1 as the cards give them; bounded to 0 .. 1.
+  void SetStereoWidth(double share);
+  // With false, nobody takes the output (a headless run without an audio file, a raw render):
+  // pushes are dropped at once and nothing is resampled. Set it before the machine runs.
+  void SetListening(bool listening);
   // Output frames that every input has covered so far.
   size_t Available() const;
   // Takes up to frames frames of mixed interleaved stereo; returns how many it gave.
@@ -38,7 +53,7 @@ class AudioMixer {
 
  private:
   struct Channel;
-  struct Shared;  // the lock and the resampling kernels
+  struct Shared;  // the lock and the resampling filters
   size_t AvailableLocked() const;
   void DropBeyondLimitLocked();
   uint32_t outputRate_;

@@ -2,7 +2,8 @@
 // the main-thread service points (window, key script) reached from those polls.
 //
 // The base class is the virtual-time machine that unit tests get: every port access advances the
-// clock by one input tick, an idle pass or an empty key poll by kIdleTicks, a delay by its length.
+// clock by one input tick, an idle pass or an empty key poll by kIdleTicks, a delay by its length;
+// a wait loop on the retrace bit goes straight to the bit's next change, with the same result.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,11 @@ class Backend {
   virtual void OnConsoleLine(const char* text, size_t length);
   // True when the machine's time is driven by another thread (the window's audio or timer).
   virtual bool realTime() const { return false; }
+
+ private:
+  // The main flow's retrace reads in a row (no other access between) and what the last one saw.
+  int retracePolls_ = 0;
+  bool lastRetrace_ = false;
 };
 
 }  // namespace platform

@@ -27,7 +27,7 @@ void InstallDmaAndSoundBlaster(Machine& machine) {
   wiring.raiseIrq = [&machine](uint8_t line) { machine.RaiseIrq(line); };
   wiring.dma = dma;
   wiring.dmaChannel = 1;
-  AudioInput* input = machine.audio().AddInput("sb");
+  AudioInput* input = machine.audio().AddInput("sb", config.sbGainDb);
   auto coupled = std::make_shared<AcCoupledInput>(input);
   wiring.audio = [coupled] { return coupled.get(); };
   wiring.rawOutPath = config.sbOut;

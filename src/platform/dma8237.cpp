@@ -112,4 +112,28 @@ bool Dma8237::TransferToDevice(int channel, uint8_t& byte) {
   return true;
 }
 
+size_t Dma8237::TransferBlockToDevice(int channel, uint8_t* bytes, size_t count) {
+  if (!ValidChannel(channel) || (command_ & kCommandDisable)) return 0;
+  Channel& c = channel_[channel];
+  const uint8_t* memory = memory_ ? memory_() : nullptr;
+  const size_t page = static_cast<size_t>(c.page) << 16;
+  const bool down = (c.mode & kModeDecrement) != 0;
+  size_t moved = 0;
+  while (moved < count && !c.masked) {
+    const size_t physical = page | c.address;
+    bytes[moved++] = (memory && physical < memoryBytes_) ? memory[physical] : 0xFF;
+    c.address = static_cast<uint16_t>(down ? c.address - 1 : c.address + 1);
+    if (c.count-- == 0) {
+      status_ |= static_cast<uint8_t>(1u << channel);
+      if (c.mode & kModeAutoInit) {
+        c.address = c.baseAddress;
+        c.count = c.baseCount;
+      } else {
+        c.masked = true;
+      }
+    }
+  }
+  return moved;
+}
+
 }  // namespace platform

@@ -34,6 +34,9 @@ class Dma8237 : public Device {
   // channel is masked; that includes a channel that reached its terminal count without
   // auto-initialise, which masks itself.
   bool TransferToDevice(int channel, uint8_t& byte);
+  // The same for up to count bytes in a row: stops before the first that would give nothing and
+  // returns how many moved.
+  size_t TransferBlockToDevice(int channel, uint8_t* bytes, size_t count);
 
   // What a test or a tool wants to look at.
   bool masked(int channel) const { return ValidChannel(channel) && channel_[channel].masked; }

@@ -54,13 +54,6 @@ std::optional<std::vector<std::string>> SplitDosPath(std::string_view path) {
   return parts;
 }
 
-const dosnames::Entry* FindEntry(const std::vector<dosnames::Entry>& entries,
-                                 std::string_view dosName) {
-  for (const auto& e : entries)
-    if (e.dosName == dosName) return &e;
-  return nullptr;
-}
-
 }  // namespace
 
 struct Dos::OpenFile {
@@ -119,9 +112,8 @@ fs::path Dos::Resolve(std::string_view dosPath) const {
       if (last) return dir;
       continue;
     }
-    auto entries = dosnames::ListDirectory(dir, root_);
-    const dosnames::Entry* entry = FindEntry(entries, *name);
-    if (entry == nullptr) {
+    const std::optional<dosnames::Entry> entry = dosnames::FindEntry(dir, *name, root_);
+    if (!entry) {
       // A new name, unless the host holds something there that DOS must not see (a link out).
       std::error_code ec;
       const fs::path host = dir / dosnames::HostNameOfDosName(*name);
@@ -136,10 +128,28 @@ fs::path Dos::Resolve(std::string_view dosPath) const {
 }
 
 pc::FileHandle Dos::Create(std::string_view path) {
+  pc::FileHandle file = pc::kNoFile;
+  CreateFile(path, O_TRUNC, file);
+  return file;
+}
+
+int Dos::CreateNew(std::string_view path, pc::FileHandle& file) {
+  file = pc::kNoFile;
+  return CreateFile(path, O_EXCL, file);
+}
+
+int Dos::CreateFile(std::string_view path, int how, pc::FileHandle& file) {
   fs::path host = Resolve(path);
-  if (host.empty() || files_.size() >= kMaxOpenFiles) return pc::kNoFile;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return pc::kNoFile;
+  if (host.empty()) return pc::kDosPathNotFound;
+  if (files_.size() >= kMaxOpenFiles) return pc::kDosTooManyOpenFiles;
+  // O_EXCL also refuses a link of that name, wherever it leads.
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | how | O_CLOEXEC, 0644);
+  if (fd < 0) return errno == EEXIST ? pc::kDosFileExists : pc::kDosAccessDenied;
+  file = AddHandle(fd);
+  return 0;
+}
+
+pc::FileHandle Dos::AddHandle(int fd) {
   int handle = kFirstHandle;
   while (files_.contains(handle)) ++handle;
   files_[handle] = std::make_unique<OpenFile>(OpenFile{fd});
@@ -156,10 +166,18 @@ pc::FileHandle Dos::Open(std::string_view path, pc::OpenMode mode) {
                                              : O_RDWR;
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return pc::kNoFile;
-  int handle = kFirstHandle;
-  while (files_.contains(handle)) ++handle;
-  files_[handle] = std::make_unique<OpenFile>(OpenFile{fd});
-  return handle;
+  return AddHandle(fd);
+}
+
+bool Dos::SameFile(pc::FileHandle file, std::string_view path) const {
+  auto it = files_.find(file);
+  if (it == files_.end()) return false;
+  const fs::path host = Resolve(path);
+  struct stat opened {};
+  struct stat named {};
+  return !host.empty() && ::fstat(it->second->fd, &opened) == 0 &&
+         ::stat(host.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
 }
 
 int32_t Dos::Read(pc::FileHandle file, void* buffer, uint32_t count) {
@@ -180,16 +198,24 @@ int32_t Dos::Read(pc::FileHandle file, void* buffer, uint32_t count) {
 int32_t Dos::Write(pc::FileHandle file, const void* buffer, uint32_t count) {
   auto it = files_.find(file);
   if (it == files_.end()) return -1;
+  const int fd = it->second->fd;
+  if (count == 0) {
+    // As on DOS: writing nothing ends the file at the current position.
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(fd, position) != 0) return -1;
+    ::fdatasync(fd);
+    return 0;
+  }
   const auto* in = static_cast<const uint8_t*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    ssize_t n = ::write(it->second->fd, in + done, count - done);
+    ssize_t n = ::write(fd, in + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<uint32_t>(n);
   }
   // Written through: what was typed survives a crash or a closed window.
-  if (done > 0) ::fdatasync(it->second->fd);
+  if (done > 0) ::fdatasync(fd);
   return done == 0 && count > 0 ? -1 : static_cast<int32_t>(done);
 }
 

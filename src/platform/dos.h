@@ -30,6 +30,7 @@ class Dos {
 
   // Files (see pc.h for the meaning of each call).
   pc::FileHandle Create(std::string_view path);
+  int CreateNew(std::string_view path, pc::FileHandle& file);
   pc::FileHandle Open(std::string_view path, pc::OpenMode mode);
   int32_t Read(pc::FileHandle file, void* buffer, uint32_t count);
   int32_t Write(pc::FileHandle file, const void* buffer, uint32_t count);
@@ -37,6 +38,7 @@ class Dos {
   int32_t FileSize(pc::FileHandle file);
   bool AtEnd(pc::FileHandle file);
   void Close(pc::FileHandle file);
+  bool SameFile(pc::FileHandle file, std::string_view path) const;
 
   int FindFirst(std::string_view pattern, uint8_t attributeMask, pc::FindData& found);
   int FindNext(pc::FindData& found);
@@ -64,6 +66,9 @@ class Dos {
  private:
   struct OpenFile;
   struct Search;
+  // Create and CreateNew: how is O_TRUNC or O_EXCL; returns 0 or a DOS error code.
+  int CreateFile(std::string_view path, int how, pc::FileHandle& file);
+  pc::FileHandle AddHandle(int fd);
   std::filesystem::path root_;
   std::map<std::string, std::string> env_;
   uint8_t* memory_;

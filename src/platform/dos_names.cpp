@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -41,19 +42,6 @@ std::optional<std::string> Cp437Chars(std::string_view hostName, bool lossy) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Whether a host name is already a valid 8.3 name (in any letter case), needing no alias.
 bool IsShortName(std::string_view name) {
   if (name == "." || name == "..") return false;
@@ -72,25 +60,42 @@ std::string KeepNameChars(std::string_view s, size_t limit) {
   return out;
 }
 
-// NAME~N.EXT built from a long host name, N the first number free in taken.
-std::string MakeAlias(std::string_view hostName, const std::set<std::string>& taken) {
-  std::string_view name = hostName;
-  while (!name.empty() && name.front() == '.') name.remove_prefix(1);
-  // Split before converting: a stem of characters without a CP437 code leaves no dot behind.
-  size_t dot = name.rfind('.');
-  std::string stem = Cp437Chars(name.substr(0, dot), true).value_or("");
-  std::string ext = dot == std::string_view::npos
-                        ? ""
-                        : KeepNameChars(Cp437Chars(name.substr(dot + 1), true).value_or(""), 3);
-  std::string base = KeepNameChars(stem, 8);
-  if (base.empty()) base = "FILE";
-  for (int n = 1;; ++n) {
-    std::string tail = "~" + std::to_string(n);
-    std::string candidate = base.substr(0, 8 - tail.size()) + tail;
-    if (!ext.empty()) candidate += "." + ext;
-    if (!taken.contains(candidate)) return candidate;
+// The numbered aliases of one folder. Each NAME~N.EXT takes the lowest N whose alias is not
+// taken yet; as names are only ever added to taken, the search for a stem goes on from where
+// its last alias was found instead of from 1, which keeps a folder of thousands of similar long
+// names linear.
+class AliasMaker {
+ public:
+  explicit AliasMaker(std::set<std::string>& taken) : taken_(taken) {}
+
+  // Assigns and takes the alias of a long host name.
+  std::string Take(std::string_view hostName) {
+    std::string_view name = hostName;
+    while (!name.empty() && name.front() == '.') name.remove_prefix(1);
+    // Split before converting: a stem of characters without a CP437 code leaves no dot behind.
+    size_t dot = name.rfind('.');
+    std::string stem = Cp437Chars(name.substr(0, dot), true).value_or("");
+    std::string ext = dot == std::string_view::npos
+                          ? ""
+                          : KeepNameChars(Cp437Chars(name.substr(dot + 1), true).value_or(""), 3);
+    std::string base = KeepNameChars(stem, 8);
+    if (base.empty()) base = "FILE";
+    int& n = next_.try_emplace(base + "." + ext, 1).first->second;  // neither part holds a dot
+    for (;; ++n) {
+      std::string tail = "~" + std::to_string(n);
+      std::string candidate = base.substr(0, 8 - tail.size()) + tail;
+      if (!ext.empty()) candidate += "." + ext;
+      if (taken_.insert(candidate).second) {
+        ++n;
+        return candidate;
+      }
+    }
   }
-}
+
+ private:
+  std::set<std::string>& taken_;
+  std::map<std::string, int> next_;  // per stem and extension: the lowest N not known taken
+};
 
 bool InsideRoot(const fs::path& path, const fs::path& root) {
   std::error_code ec;
@@ -106,6 +111,25 @@ struct HostItem {
   struct stat info {};
 };
 
+// Whether DOS sees a host item at all: a file or a directory (links followed), never a dangling
+// link or a link that leads out of the drive.
+bool Visible(HostItem& item, bool isLink, const fs::path& root) {
+  if (::stat(item.path.c_str(), &item.info) != 0) return false;
+  if (isLink && !InsideRoot(item.path, root)) return false;
+  return S_ISDIR(item.info.st_mode) || S_ISREG(item.info.st_mode);
+}
+
+Entry EntryOf(const HostItem& item, std::string dosName) {
+  const struct stat& info = item.info;
+  Entry e{std::move(dosName), item.path, 0, 0};
+  e.attribute = S_ISDIR(info.st_mode) ? 0x10 : 0x20;
+  if ((info.st_mode & S_IWUSR) == 0) e.attribute |= 0x01;
+  if (item.hostName.front() == '.') e.attribute |= 0x02;  // Unix hidden files stay hidden
+  e.size =
+      S_ISDIR(info.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
+  return e;
+}
+
 }  // namespace
 
 std::optional<std::string> DosCharsOfHostName(std::string_view hostName) {
@@ -114,7 +138,8 @@ std::optional<std::string> DosCharsOfHostName(std::string_view hostName) {
 
 std::string HostNameOfDosName(std::string_view dosName) {
   std::string out;
-  for (char c : dosName) AppendUtf8(out, platform::UnicodeFromCp437(static_cast<uint8_t>(c)));
+  for (char c : dosName)
+    platform::AppendUtf8(out, platform::UnicodeFromCp437(static_cast<uint8_t>(c)));
   return out;
 }
 
@@ -173,39 +198,42 @@ std::vector<Entry> ListDirectory(const fs::path& directory, const fs::path& root
   std::error_code ec;
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     HostItem item{it->path().filename().string(), it->path(), {}};
-    if (::stat(item.path.c_str(), &item.info) != 0) continue;  // dangling link
-    if (fs::is_symlink(it->symlink_status()) && !InsideRoot(item.path, root)) continue;
-    if (!S_ISDIR(item.info.st_mode) && !S_ISREG(item.info.st_mode)) continue;
-    items.push_back(std::move(item));
+    if (Visible(item, fs::is_symlink(it->symlink_status()), root)) items.push_back(std::move(item));
   }
   std::sort(items.begin(), items.end(),
             [](const HostItem& a, const HostItem& b) { return a.hostName < b.hostName; });
 
-  std::vector<Entry> entries(items.size());
+  std::vector<std::string> names(items.size());
   std::set<std::string> taken;
   for (size_t i = 0; i < items.size(); ++i) {
     if (!IsShortName(items[i].hostName)) continue;
     std::string upper = UpperAscii(*DosCharsOfHostName(items[i].hostName));
-    if (taken.insert(upper).second) entries[i].dosName = upper;
+    if (taken.insert(upper).second) names[i] = upper;
   }
+  AliasMaker aliases(taken);
+  std::vector<Entry> entries;
+  entries.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
-    if (entries[i].dosName.empty()) {
-      entries[i].dosName = MakeAlias(items[i].hostName, taken);
-      taken.insert(entries[i].dosName);
-    }
-    const struct stat& info = items[i].info;
-    Entry& e = entries[i];
-    e.hostPath = items[i].path;
-    e.attribute = S_ISDIR(info.st_mode) ? 0x10 : 0x20;
-    if ((info.st_mode & S_IWUSR) == 0) e.attribute |= 0x01;
-    if (items[i].hostName.front() == '.') e.attribute |= 0x02;  // Unix hidden files stay hidden
-    e.size = S_ISDIR(info.st_mode)
-                 ? 0
-                 : static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
+    if (names[i].empty()) names[i] = aliases.Take(items[i].hostName);
+    entries.push_back(EntryOf(items[i], std::move(names[i])));
   }
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.dosName < b.dosName; });
   return entries;
+}
+
+std::optional<Entry> FindEntry(const fs::path& directory, std::string_view dosName,
+                               const fs::path& root) {
+  // A host item named exactly dosName owns that name without a listing: every other host name
+  // DOS would show under it differs only in letter case, and upper case sorts first.
+  HostItem item{HostNameOfDosName(dosName), directory / HostNameOfDosName(dosName), {}};
+  std::error_code ec;
+  if (IsShortName(item.hostName) && UpperAscii(*DosCharsOfHostName(item.hostName)) == dosName &&
+      Visible(item, fs::is_symlink(fs::symlink_status(item.path, ec)), root))
+    return EntryOf(item, std::string(dosName));
+  for (auto& e : ListDirectory(directory, root))
+    if (e.dosName == dosName) return std::move(e);
+  return std::nullopt;
 }
 
 }  // namespace platform::dosnames

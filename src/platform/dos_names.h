@@ -43,4 +43,9 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 std::vector<Entry> ListDirectory(const std::filesystem::path& directory,
                                  const std::filesystem::path& root);
 
+// The entry ListDirectory would give under dosName (an upper-case 8.3 name), or nothing. A name
+// that is its own host name is found without listing the directory.
+std::optional<Entry> FindEntry(const std::filesystem::path& directory, std::string_view dosName,
+                               const std::filesystem::path& root);
+
 }  // namespace platform::dosnames

@@ -13,6 +13,9 @@ platform::Dos& TheDos() {
 FileHandle DosCreate(std::string_view path) {
   return TheDos().Create(path);
 }
+int DosCreateNew(std::string_view path, FileHandle& file) {
+  return TheDos().CreateNew(path, file);
+}
 FileHandle DosOpen(std::string_view path, OpenMode mode) {
   return TheDos().Open(path, mode);
 }
@@ -33,6 +36,9 @@ bool DosAtEnd(FileHandle file) {
 }
 void DosClose(FileHandle file) {
   TheDos().Close(file);
+}
+bool DosSameFile(FileHandle file, std::string_view path) {
+  return TheDos().SameFile(file, path);
 }
 
 int DosFindFirst(std::string_view pattern, uint8_t attributeMask, FindData& found) {

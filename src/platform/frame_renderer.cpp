@@ -14,14 +14,6 @@ uint32_t Expand(uint8_t six) {
   return static_cast<uint32_t>((six << 2) | (six >> 4));
 }
 
-std::array<uint32_t, 256> Colours(const Dac& dac) {
-  std::array<uint32_t, 256> lut;
-  const auto& t = dac.table();
-  for (int i = 0; i < 256; ++i)
-    lut[i] = Expand(t[i * 3]) << 16 | Expand(t[i * 3 + 1]) << 8 | Expand(t[i * 3 + 2]);
-  return lut;
-}
-
 void RenderText(const Video& video, const std::array<uint32_t, 256>& lut, uint64_t frame,
                 uint32_t* out) {
   // The VGA blinks characters every 16 frames and the cursor every 8.
@@ -46,8 +38,15 @@ void RenderText(const Video& video, const std::array<uint32_t, 256>& lut, uint64
 }
 }  // namespace
 
+std::array<uint32_t, 256> MonitorColours(const std::array<uint8_t, 768>& dac) {
+  std::array<uint32_t, 256> lut;
+  for (int i = 0; i < 256; ++i)
+    lut[i] = Expand(dac[i * 3]) << 16 | Expand(dac[i * 3 + 1]) << 8 | Expand(dac[i * 3 + 2]);
+  return lut;
+}
+
 void RenderFrame(const Video& video, const Dac& dac, uint64_t frame, uint32_t* out) {
-  const auto lut = Colours(dac);
+  const auto lut = MonitorColours(dac.table());
   if (video.mode() == VideoMode::kText) {
     RenderText(video, lut, frame, out);
     return;

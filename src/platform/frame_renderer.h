@@ -3,6 +3,7 @@
 // blinking cursor and characters) in text mode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,9 @@ class Video;
 class Dac;
 
 constexpr int kFramePixels = 640 * 400;
+
+// The 256 colours of a DAC table (six-bit red, green, blue per entry) as the monitor shows them.
+std::array<uint32_t, 256> MonitorColours(const std::array<uint8_t, 768>& dac);
 
 // frame: the frame number, which drives the blinking. out must hold kFramePixels values.
 void RenderFrame(const Video& video, const Dac& dac, uint64_t frame, uint32_t* out);

@@ -69,23 +69,6 @@ const std::array<PanGains, 16>& PanTable() {
   return table;
 }
 
-bool IsSixteenBit(uint8_t reg) {
-  switch (reg) {
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x05:
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x43:
-      return true;
-    default:
-      return false;
-  }
-}
-
 uint32_t RamBytes(uint32_t kb) {
   uint32_t bytes = 256 * 1024;
   while (bytes * 2 <= std::min<uint32_t>(kb, 1024) * 1024) bytes *= 2;
@@ -97,6 +80,14 @@ uint32_t SetHigh(uint32_t form, uint16_t high) {
 }
 uint32_t SetLow(uint32_t form, uint16_t low) {
   return (form & ~0xFFFFu) | low;
+}
+
+// An 8-bit register's value as the 16-bit view shows it, and back.
+uint16_t ByteView(unsigned b) {
+  return static_cast<uint16_t>((b & 0xFF) << 8);
+}
+uint8_t HighByte(uint16_t view) {
+  return static_cast<uint8_t>(view >> 8);
 }
 
 uint16_t RampPeriod(uint8_t rate) {
@@ -203,207 +194,171 @@ void Gf1::Write16(uint16_t port, uint16_t value) {
 // Every register is seen as 16 bits; an 8-bit register is the high byte (port 105h), so a word
 // write of a volume value to a ramp bound keeps its high byte, as the chip does.
 
+// The register numbers. Voice registers 00h-0Dh and the voice count 0Eh read at 80h + number as
+// well; 8Fh is read only.
+enum class Gf1Register : uint8_t {
+  kVoiceControl = 0x00,
+  kFrequency = 0x01,
+  kStartHigh = 0x02,
+  kStartLow = 0x03,
+  kEndHigh = 0x04,
+  kEndLow = 0x05,
+  kRampRate = 0x06,
+  kRampStart = 0x07,
+  kRampEnd = 0x08,
+  kVolume = 0x09,
+  kPositionHigh = 0x0A,
+  kPositionLow = 0x0B,
+  kPan = 0x0C,
+  kRampControl = 0x0D,
+  kActiveVoices = 0x0E,
+  kDmaControl = 0x41,
+  kDramAddressLow = 0x43,
+  kDramAddressHigh = 0x44,
+  kTimerControl = 0x45,
+  kSamplingControl = 0x49,
+  kReset = 0x4C,
+  kIrqSource = 0x8F,
+};
+
+// One register: read gives its 16-bit view (some reads of 8-bit registers clear a request; those
+// of 16-bit registers change nothing, so a byte write can merge into the view); write stores a
+// new view. A register without write is read only; one without read reads 0.
+struct Gf1::Register {
+  bool sixteenBit = false;
+  uint16_t (*read)(Gf1& chip, Gf1Voice& voice) = nullptr;
+  void (*write)(Gf1& chip, Gf1Voice& voice, uint16_t view) = nullptr;
+};
+
+const std::array<Gf1::Register, 256>& Gf1::RegisterMap() {
+  static const std::array<Register, 256> map = [] {
+    std::array<Register, 256> m{};
+    auto at = [&m](Gf1Register r) -> Register& { return m[static_cast<uint8_t>(r)]; };
+    using R = Gf1Register;
+
+    at(R::kVoiceControl) = {false, [](Gf1&, Gf1Voice& v) { return ByteView(v.control); },
+                            [](Gf1&, Gf1Voice& v, uint16_t x) { v.control = HighByte(x); }};
+    at(R::kFrequency) = {true, [](Gf1&, Gf1Voice& v) { return v.frequency; },
+                         [](Gf1&, Gf1Voice& v, uint16_t x) { v.frequency = x; }};
+    at(R::kStartHigh) = {true,
+                         [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.start >> 16); },
+                         [](Gf1&, Gf1Voice& v, uint16_t x) { v.start = SetHigh(v.start, x); }};
+    at(R::kStartLow) = {true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.start); },
+                        [](Gf1&, Gf1Voice& v, uint16_t x) { v.start = SetLow(v.start, x); }};
+    at(R::kEndHigh) = {true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.end >> 16); },
+                       [](Gf1&, Gf1Voice& v, uint16_t x) { v.end = SetHigh(v.end, x); }};
+    at(R::kEndLow) = {true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.end); },
+                      [](Gf1&, Gf1Voice& v, uint16_t x) { v.end = SetLow(v.end, x); }};
+    at(R::kRampRate) = {false, [](Gf1&, Gf1Voice& v) { return ByteView(v.rampRate); },
+                        [](Gf1&, Gf1Voice& v, uint16_t x) { v.rampRate = HighByte(x); }};
+    at(R::kRampStart) = {false, [](Gf1&, Gf1Voice& v) { return ByteView(v.rampStart); },
+                         [](Gf1&, Gf1Voice& v, uint16_t x) { v.rampStart = HighByte(x); }};
+    at(R::kRampEnd) = {false, [](Gf1&, Gf1Voice& v) { return ByteView(v.rampEnd); },
+                       [](Gf1&, Gf1Voice& v, uint16_t x) { v.rampEnd = HighByte(x); }};
+    at(R::kVolume) = {true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.volume << 4); },
+                      [](Gf1&, Gf1Voice& v, uint16_t x) { v.volume = x >> 4; }};
+    // The position register shows the top 9 of the 10 fraction bits kept inside.
+    at(R::kPositionHigh) = {
+        true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>((v.position >> 1) >> 16); },
+        [](Gf1&, Gf1Voice& v, uint16_t x) { v.position = SetHigh(v.position >> 1, x) << 1; }};
+    at(R::kPositionLow) = {
+        true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.position >> 1); },
+        [](Gf1&, Gf1Voice& v, uint16_t x) { v.position = SetLow(v.position >> 1, x) << 1; }};
+    at(R::kPan) = {false, [](Gf1&, Gf1Voice& v) { return ByteView(v.pan); },
+                   [](Gf1&, Gf1Voice& v, uint16_t x) { v.pan = HighByte(x) & 0x0F; }};
+    at(R::kRampControl) = {false, [](Gf1&, Gf1Voice& v) { return ByteView(v.rampControl); },
+                           [](Gf1&, Gf1Voice& v, uint16_t x) {
+                             v.rampControl = HighByte(x);
+                             if ((v.rampControl & (kStopped | kStop)) == 0)
+                               v.rampCountdown = RampPeriod(v.rampRate);
+                           }};
+    at(R::kActiveVoices) = {false,
+                            [](Gf1& c, Gf1Voice&) { return ByteView(c.activeVoicesRegister_); },
+                            [](Gf1& c, Gf1Voice&, uint16_t x) { c.SetActiveVoices(HighByte(x)); }};
+    at(R::kDmaControl) = {false,
+                          [](Gf1& c, Gf1Voice&) {
+                            const uint8_t value = c.dmaControl_;
+                            // Reading clears a finished-transfer request.
+                            c.dmaControl_ &= static_cast<uint8_t>(~0x40);
+                            return ByteView(value);
+                          },
+                          [](Gf1& c, Gf1Voice&, uint16_t x) { c.dmaControl_ = HighByte(x); }};
+    at(R::kDramAddressLow) = {
+        true, [](Gf1& c, Gf1Voice&) { return static_cast<uint16_t>(c.dramAddress_); },
+        [](Gf1& c, Gf1Voice&, uint16_t x) { c.dramAddress_ = (c.dramAddress_ & 0xF0000) | x; }};
+    at(R::kDramAddressHigh) = {false,
+                               [](Gf1& c, Gf1Voice&) { return ByteView(c.dramAddress_ >> 16); },
+                               [](Gf1& c, Gf1Voice&, uint16_t x) {
+                                 c.dramAddress_ = (c.dramAddress_ & 0xFFFF) |
+                                                  (static_cast<uint32_t>(HighByte(x) & 0x0F) << 16);
+                               }};
+    at(R::kTimerControl) = {false, [](Gf1& c, Gf1Voice&) { return ByteView(c.timerControl_); },
+                            [](Gf1& c, Gf1Voice&, uint16_t x) { c.timerControl_ = HighByte(x); }};
+    at(R::kSamplingControl) = {
+        false,
+        [](Gf1& c, Gf1Voice&) {
+          const uint8_t value = c.samplingControl_;
+          c.samplingControl_ &= static_cast<uint8_t>(~0x40);
+          return ByteView(value);
+        },
+        [](Gf1& c, Gf1Voice&, uint16_t x) { c.samplingControl_ = HighByte(x); }};
+    at(R::kReset) = {false, [](Gf1& c, Gf1Voice&) { return ByteView(c.reset_); },
+                     [](Gf1& c, Gf1Voice&, uint16_t x) {
+                       const uint8_t b = HighByte(x);
+                       if ((b & kRun) == 0) {
+                         // Held in reset: the chip's requests and its DMA, timer and sampling
+                         // set-up clear.
+                         c.dmaControl_ = c.timerControl_ = c.samplingControl_ = 0;
+                         for (auto& each : c.voices_) {
+                           each.control &= static_cast<uint8_t>(~kIrqPending);
+                           each.rampControl &= static_cast<uint8_t>(~kIrqPending);
+                         }
+                       }
+                       c.reset_ = b;
+                     }};
+    // The lowest voice with a pending request; reading clears it. Bits 7 and 6 are low while a
+    // wave or ramp request is pending.
+    at(R::kIrqSource) = {false, [](Gf1& c, Gf1Voice&) {
+                           for (int i = 0; i < c.activeVoices_; ++i) {
+                             Gf1Voice& p = c.voices_[i];
+                             const bool wave = (p.control & kIrqPending) != 0;
+                             const bool ramp = (p.rampControl & kIrqPending) != 0;
+                             if (!wave && !ramp) continue;
+                             p.control &= static_cast<uint8_t>(~kIrqPending);
+                             p.rampControl &= static_cast<uint8_t>(~kIrqPending);
+                             return ByteView(0x20 | (wave ? 0 : 0x80) | (ramp ? 0 : 0x40) | i);
+                           }
+                           return ByteView(0xE0);
+                         }};
+    return m;
+  }();
+  return map;
+}
+
 uint16_t Gf1::ReadRegister() {
-  Gf1Voice& v = voices_[voiceSelect_];
   const uint8_t reg = registerSelect_;
-  auto byte = [](unsigned b) { return static_cast<uint16_t>((b & 0xFF) << 8); };
-  // Voice registers read at 80h + number; the write numbers read the same.
-  const uint8_t voiceReg = reg & 0x7F;
-  if (voiceReg <= 0x0D) {
-    const uint32_t position = v.position >> 1;
-    switch (voiceReg) {
-      case 0x00:
-        return byte(v.control);
-      case 0x01:
-        return v.frequency;
-      case 0x02:
-        return static_cast<uint16_t>(v.start >> 16);
-      case 0x03:
-        return static_cast<uint16_t>(v.start);
-      case 0x04:
-        return static_cast<uint16_t>(v.end >> 16);
-      case 0x05:
-        return static_cast<uint16_t>(v.end);
-      case 0x06:
-        return byte(v.rampRate);
-      case 0x07:
-        return byte(v.rampStart);
-      case 0x08:
-        return byte(v.rampEnd);
-      case 0x09:
-        return static_cast<uint16_t>(v.volume << 4);
-      case 0x0A:
-        return static_cast<uint16_t>(position >> 16);
-      case 0x0B:
-        return static_cast<uint16_t>(position);
-      case 0x0C:
-        return byte(v.pan);
-      default:
-        return byte(v.rampControl);
-    }
-  }
-  switch (reg) {
-    case 0x0E:
-    case 0x8E:
-      return byte(activeVoicesRegister_);
-    case 0x8F: {
-      // The lowest voice with a pending request; reading clears it. Bits 7 and 6 are low while a
-      // wave or ramp request is pending.
-      for (int i = 0; i < activeVoices_; ++i) {
-        Gf1Voice& p = voices_[i];
-        const bool wave = (p.control & kIrqPending) != 0;
-        const bool ramp = (p.rampControl & kIrqPending) != 0;
-        if (!wave && !ramp) continue;
-        p.control &= static_cast<uint8_t>(~kIrqPending);
-        p.rampControl &= static_cast<uint8_t>(~kIrqPending);
-        return byte(0x20 | (wave ? 0 : 0x80) | (ramp ? 0 : 0x40) | i);
-      }
-      return byte(0xE0);
-    }
-    case 0x41: {
-      const uint8_t value = dmaControl_;
-      dmaControl_ &= static_cast<uint8_t>(~0x40);  // reading clears a finished-transfer request
-      return byte(value);
-    }
-    case 0x43:
-      return static_cast<uint16_t>(dramAddress_);
-    case 0x44:
-      return byte(dramAddress_ >> 16);
-    case 0x45:
-      return byte(timerControl_);
-    case 0x49: {
-      const uint8_t value = samplingControl_;
-      samplingControl_ &= static_cast<uint8_t>(~0x40);
-      return byte(value);
-    }
-    case 0x4C:
-      return byte(reset_);
-    default:
-      return 0;
-  }
+  const uint8_t readAlias = reg & 0x7F;
+  const uint8_t number =
+      readAlias <= static_cast<uint8_t>(Gf1Register::kActiveVoices) ? readAlias : reg;
+  const Register& r = RegisterMap()[number];
+  return r.read ? r.read(*this, voices_[voiceSelect_]) : 0;
 }
 
 void Gf1::WriteRegister(uint16_t value, bool lowByte, bool highByte) {
   const uint8_t reg = registerSelect_;
   if (reg >= 0x80) return;  // read numbers
+  const Register& r = RegisterMap()[reg];
+  if (!r.write) return;
   Gf1Voice& v = voices_[voiceSelect_];
-  if (!IsSixteenBit(reg)) {
-    if (!highByte) return;
-    const auto b = static_cast<uint8_t>(value >> 8);
-    switch (reg) {
-      case 0x00:
-        v.control = b;
-        break;
-      case 0x06:
-        v.rampRate = b;
-        break;
-      case 0x07:
-        v.rampStart = b;
-        break;
-      case 0x08:
-        v.rampEnd = b;
-        break;
-      case 0x0C:
-        v.pan = b & 0x0F;
-        break;
-      case 0x0D:
-        v.rampControl = b;
-        if ((b & (kStopped | kStop)) == 0) v.rampCountdown = RampPeriod(v.rampRate);
-        break;
-      case 0x0E:
-        SetActiveVoices(b);
-        break;
-      case 0x41:
-        dmaControl_ = b;
-        break;
-      case 0x44:
-        dramAddress_ = (dramAddress_ & 0xFFFF) | (static_cast<uint32_t>(b & 0x0F) << 16);
-        break;
-      case 0x45:
-        timerControl_ = b;
-        break;
-      case 0x49:
-        samplingControl_ = b;
-        break;
-      case 0x4C:
-        if ((b & kRun) == 0) {
-          // Held in reset: the chip's requests and its DMA, timer and sampling set-up clear.
-          dmaControl_ = timerControl_ = samplingControl_ = 0;
-          for (auto& each : voices_) {
-            each.control &= static_cast<uint8_t>(~kIrqPending);
-            each.rampControl &= static_cast<uint8_t>(~kIrqPending);
-          }
-        }
-        reset_ = b;
-        break;
-      default:
-        break;
-    }
+  if (!r.sixteenBit) {
+    if (highByte) r.write(*this, v, value);
     return;
   }
-  // A 16-bit register: merge the bytes written into its present form.
-  uint16_t form = 0;
-  const uint32_t position = v.position >> 1;
-  switch (reg) {
-    case 0x01:
-      form = v.frequency;
-      break;
-    case 0x02:
-      form = static_cast<uint16_t>(v.start >> 16);
-      break;
-    case 0x03:
-      form = static_cast<uint16_t>(v.start);
-      break;
-    case 0x04:
-      form = static_cast<uint16_t>(v.end >> 16);
-      break;
-    case 0x05:
-      form = static_cast<uint16_t>(v.end);
-      break;
-    case 0x09:
-      form = static_cast<uint16_t>(v.volume << 4);
-      break;
-    case 0x0A:
-      form = static_cast<uint16_t>(position >> 16);
-      break;
-    case 0x0B:
-      form = static_cast<uint16_t>(position);
-      break;
-    default:
-      form = static_cast<uint16_t>(dramAddress_);
-      break;
-  }
-  if (lowByte) form = static_cast<uint16_t>((form & 0xFF00) | (value & 0x00FF));
-  if (highByte) form = static_cast<uint16_t>((form & 0x00FF) | (value & 0xFF00));
-  switch (reg) {
-    case 0x01:
-      v.frequency = form;
-      break;
-    case 0x02:
-      v.start = SetHigh(v.start, form);
-      break;
-    case 0x03:
-      v.start = SetLow(v.start, form);
-      break;
-    case 0x04:
-      v.end = SetHigh(v.end, form);
-      break;
-    case 0x05:
-      v.end = SetLow(v.end, form);
-      break;
-    case 0x09:
-      v.volume = form >> 4;
-      break;
-    case 0x0A:
-      v.position = SetHigh(position, form) << 1;
-      break;
-    case 0x0B:
-      v.position = SetLow(position, form) << 1;
-      break;
-    default:
-      dramAddress_ = (dramAddress_ & 0xF0000) | form;
-      break;
-  }
+  // A 16-bit register: merge the bytes written into its present view.
+  uint16_t view = r.read(*this, v);
+  if (lowByte) view = static_cast<uint16_t>((view & 0xFF00) | (value & 0x00FF));
+  if (highByte) view = static_cast<uint16_t>((view & 0x00FF) | (value & 0xFF00));
+  r.write(*this, v, view);
 }
 
 void Gf1::SetActiveVoices(uint8_t value) {
@@ -458,12 +413,18 @@ void Gf1::RenderBlock(int16_t* out, size_t samples) {
     for (int i = 0; i < activeVoices_; ++i)
       RenderVoice(voices_[i], mixLeft_.data(), mixRight_.data(), samples, true);
   }
-  const bool on = audible();
+  if (!audible()) {
+    std::fill_n(out, 2 * samples, int16_t{0});
+    return;
+  }
+  // Rounded to the nearest, ties to even, as lrint rounds: adding 1.5 * 2^23 leaves the integer
+  // in the low bits of the float (exact for the clamped range), and the loop vectorises.
+  constexpr float kRound = 12582912.0F;
   for (size_t i = 0; i < samples; ++i) {
-    const float l = on ? std::clamp(mixLeft_[i], -32768.0F, 32767.0F) : 0.0F;
-    const float r = on ? std::clamp(mixRight_[i], -32768.0F, 32767.0F) : 0.0F;
-    out[2 * i] = static_cast<int16_t>(std::lrint(l));
-    out[2 * i + 1] = static_cast<int16_t>(std::lrint(r));
+    const float l = std::clamp(mixLeft_[i], -32768.0F, 32767.0F) + kRound;
+    const float r = std::clamp(mixRight_[i], -32768.0F, 32767.0F) + kRound;
+    out[2 * i] = static_cast<int16_t>(static_cast<int32_t>(l - kRound));
+    out[2 * i + 1] = static_cast<int16_t>(static_cast<int32_t>(r - kRound));
   }
 }
 
@@ -507,7 +468,13 @@ void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bo
         }
         const size_t n = std::min(until, stop - k);
         const int64_t delta = backwards ? -step : step;
-        for (const size_t last = k + n; k < last; ++k) {
+        const size_t last = k + n;
+        if (gl == 0.0F && gr == 0.0F) {
+          // A voice at volume 0 adds nothing: only its position moves.
+          pos += static_cast<int64_t>(n) * delta;
+          k = last;
+        }
+        for (; k < last; ++k) {
           const auto address = static_cast<uint32_t>(pos >> kFractionBits);
           const int s0 = static_cast<int8_t>(dram[address & mask]);
           const int s1 = static_cast<int8_t>(dram[(address + 1) & mask]);

@@ -80,6 +80,9 @@ class Gf1 : public Device {
   bool audible() const;
 
  private:
+  struct Register;
+  // The chip's registers by number: width and how each is read and written.
+  static const std::array<Register, 256>& RegisterMap();
   uint16_t ReadRegister();
   void WriteRegister(uint16_t value, bool lowByte, bool highByte);
   void CatchUp();

@@ -20,7 +20,7 @@ Gf1* InstallGf1(Machine& machine) {
     AudioMixer* current = &machine.audio();
     if (current != mixer) {
       mixer = current;
-      input = current->AddInput("gus");
+      input = current->AddInput("gus", machine.config().gusGainDb);
     }
     return input;
   });

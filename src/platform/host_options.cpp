@@ -3,6 +3,9 @@
 
 #include <charconv>
 #include <string_view>
+#include <system_error>
+
+#include "platform/audio_mixer.h"
 
 namespace platform {
 
@@ -15,6 +18,18 @@ bool ParseNumber(std::string_view text, T& out, int base = 10) {
   if (base == 16 && (text.ends_with("h") || text.ends_with("H"))) text.remove_suffix(1);
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out, base);
   return ec == std::errc{} && ptr == text.data() + text.size();
+}
+
+// A level in dB from kMinVolumeDb to kMaxVolumeDb ("-6", "+3", "1.5").
+bool ParseDecibels(std::string_view text, double& out) {
+  if (text.starts_with("+")) text.remove_prefix(1);
+  if (text.empty() || text.starts_with("+")) return false;
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || ptr != text.data() + text.size()) return false;
+  if (!(value >= kMinVolumeDb && value <= kMaxVolumeDb)) return false;
+  out = value;
+  return true;
 }
 
 bool ParsePortRanges(std::string_view text, std::vector<PortRange>& out) {
@@ -54,6 +69,10 @@ const char* OptionsHelp() {
          "  --gus-port HEX         UltraSound base port (default 240)\n"
          "  --gus-ram 256|512|1024 UltraSound DRAM in KB (default 1024)\n"
          "  --gus-out FILE.wav     write the UltraSound's own output\n"
+         "  --volume DB            master volume, -60 to +24 (default 0); the window's\n"
+         "                         Ctrl+F11 and Ctrl+F12 lower and raise it by 2 dB\n"
+         "  --sb-gain DB, --gus-gain DB   each card's level in the mix, -60 to +24 (default 0)\n"
+         "  --stereo-width PERCENT 0 (mono) to 100 (as the cards play, default)\n"
          "Headless runs:\n"
          "  --headless             no window; virtual time\n"
          "  --keys FILE            key script (key, text, down, up, wait, shot, dump)\n"
@@ -122,6 +141,14 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                             : n == "--gus-out" ? c.gusOut
                                                : c.audioOut;
       target = std::string(value);
+    } else if (n == "--volume" || n == "--sb-gain" || n == "--gus-gain") {
+      double& target = n == "--volume" ? c.volumeDb : n == "--sb-gain" ? c.sbGainDb : c.gusGainDb;
+      if (!takeValue() || !ParseDecibels(value, target))
+        return fail(n + " needs a level in dB from -60 to +24");
+    } else if (n == "--stereo-width") {
+      if (!takeValue() || !ParseNumber(value, c.stereoWidth) || c.stereoWidth < 0 ||
+          c.stereoWidth > 100)
+        return fail("--stereo-width needs a percentage from 0 to 100");
     } else if (n == "--env") {
       if (!takeValue()) return fail("--env needs NAME=VALUE");
       const size_t eq = value.find('=');

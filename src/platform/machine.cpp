@@ -49,6 +49,8 @@ Machine::Machine(MachineConfig config) : state_(std::make_unique<State>(std::mov
   State& s = *state_;
   s.backend = std::make_unique<Backend>();
   s.audio = std::make_unique<AudioMixer>(s.config.audioRateHz);
+  s.audio->SetMasterVolume(s.config.volumeDb);
+  s.audio->SetStereoWidth(s.config.stereoWidth / 100.0);
   s.pic = AddDevice(std::make_unique<Pic>());
   MapPorts(0x20, 0x21, s.pic);
   MapPorts(0xA0, 0xA1, s.pic);
@@ -100,19 +102,24 @@ bool Passive(const Machine::State& s, const Device* d) {
 Device* Machine::Touch(uint16_t port) {
   State& s = *state_;
   Device* d = s.ports[port];
-  if (d && !Passive(s, d)) {
-    d->AdvanceTo(s.now);  // the device is up to date when its port is used
-    s.dirty = true;       // and may announce a new event afterwards
-  }
+  if (d && !Passive(s, d)) d->AdvanceTo(s.now);  // the device is up to date when its port is used
   return d;
+}
+
+void Machine::NoteEvent(const Device* d) {
+  // After an access only the device used can have an earlier event; one that moved later leaves
+  // the machine's next event early, which costs a step that finds nothing.
+  State& s = *state_;
+  if (d && !Passive(s, d)) s.nextEvent = std::min(s.nextEvent, d->NextEventTick());
 }
 
 uint8_t Machine::PortRead8(uint16_t port) {
   uint8_t value;
   {
-    std::lock_guard guard(state_->lock);
+    BusLock guard(*state_);
     Device* d = Touch(port);
     value = d ? d->Read8(port) : 0xFF;
+    NoteEvent(d);
     LogAccess(state_->ioLog, state_->config, state_->now, "R8", port, value);
   }
   state_->backend->AfterPortAccess(*this, port, true);
@@ -122,7 +129,7 @@ uint8_t Machine::PortRead8(uint16_t port) {
 uint16_t Machine::PortRead16(uint16_t port) {
   uint16_t value;
   {
-    std::lock_guard guard(state_->lock);
+    BusLock guard(*state_);
     Device* d = Touch(port);
     Device* high = Touch(static_cast<uint16_t>(port + 1));
     if (d == high) {
@@ -133,6 +140,8 @@ uint16_t Machine::PortRead16(uint16_t port) {
       const uint8_t hi = high ? high->Read8(static_cast<uint16_t>(port + 1)) : 0xFF;
       value = static_cast<uint16_t>(hi << 8 | lo);
     }
+    NoteEvent(d);
+    NoteEvent(high);
     LogAccess(state_->ioLog, state_->config, state_->now, "R16", port, value);
   }
   state_->backend->AfterPortAccess(*this, port, true);
@@ -141,9 +150,12 @@ uint16_t Machine::PortRead16(uint16_t port) {
 
 void Machine::PortWrite8(uint16_t port, uint8_t value) {
   {
-    std::lock_guard guard(state_->lock);
+    BusLock guard(*state_);
     LogAccess(state_->ioLog, state_->config, state_->now, "W8", port, value);
-    if (Device* d = Touch(port)) d->Write8(port, value);
+    if (Device* d = Touch(port)) {
+      d->Write8(port, value);
+      NoteEvent(d);
+    }
     // A line just unmasked, or one an end of interrupt freed, is taken at once.
     if ((port & ~1) == 0x20 || (port & ~1) == 0xA0) DeliverInterrupts();
   }
@@ -152,7 +164,7 @@ void Machine::PortWrite8(uint16_t port, uint8_t value) {
 
 void Machine::PortWrite16(uint16_t port, uint16_t value) {
   {
-    std::lock_guard guard(state_->lock);
+    BusLock guard(*state_);
     LogAccess(state_->ioLog, state_->config, state_->now, "W16", port, value);
     Device* d = Touch(port);
     Device* high = Touch(static_cast<uint16_t>(port + 1));
@@ -162,6 +174,8 @@ void Machine::PortWrite16(uint16_t port, uint16_t value) {
       if (d) d->Write8(port, static_cast<uint8_t>(value));
       if (high) high->Write8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
     }
+    NoteEvent(d);
+    NoteEvent(high);
   }
   state_->backend->AfterPortAccess(*this, port, false);
 }
@@ -213,10 +227,14 @@ bool Machine::inInterrupt() const {
 }
 
 void Machine::SetBackend(std::unique_ptr<Backend> backend) {
+  state_->threaded = backend->realTime();
   state_->backend = std::move(backend);
 }
 std::recursive_mutex& Machine::lock() {
   return state_->lock;
+}
+bool Machine::threaded() const {
+  return state_->threaded;
 }
 pc::InterruptHandler& Machine::vector(uint8_t number) {
   return state_->vectors[number];
@@ -236,12 +254,12 @@ void Machine::CountTimeOfDay() {
 }
 
 void Machine::RaiseIrq(uint8_t line) {
-  std::lock_guard guard(state_->lock);
+  BusLock guard(*state_);
   // The bus's IRQ 2 reaches the second controller's line 9 (the first one's line 2 is the
   // cascade); the BIOS hands it on to the IRQ 2 vector.
   if (line == 2) line = 9;
   if (line < 16) state_->pic->Request(line);
-  state_->dirty = true;
+  state_->irqRaised = true;
 }
 
 void Machine::AdvanceBy(Tick dt) {
@@ -251,9 +269,15 @@ void Machine::AdvanceBy(Tick dt) {
 void Machine::AdvanceTo(Tick t) {
   State& s = *state_;
   {
-    std::lock_guard guard(s.lock);
+    BusLock guard(s);
     if (t < s.now) t = s.now;
-    if (!s.dirty && t < s.nextEvent) {
+    // Between events, with no request to deliver, time moves on without visiting the devices
+    // (they render lazily, up to the time of their next port access or event).
+    if (s.dirty) {
+      s.dirty = false;
+      FindNextEvent();
+    }
+    if (!s.irqRaised && t < s.nextEvent) {
       s.now = t;
     } else {
       Step(t);
@@ -284,6 +308,12 @@ void Machine::Step(Tick t) {
     if (s.now >= t) break;
   }
   s.dirty = false;
+  s.irqRaised = false;
+  FindNextEvent();
+}
+
+void Machine::FindNextEvent() {
+  State& s = *state_;
   s.nextEvent = kNever;
   for (Device* d : s.timed) s.nextEvent = std::min(s.nextEvent, d->NextEventTick());
 }

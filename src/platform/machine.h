@@ -102,6 +102,8 @@ class Machine {
   void SetBackend(std::unique_ptr<Backend> backend);
   // The interrupt context holds it while it runs; InterruptsOff holds it in the main flow.
   std::recursive_mutex& lock();
+  // Another thread runs the machine too (a real-time backend): the bus and the services lock.
+  bool threaded() const;
   pc::InterruptHandler& vector(uint8_t number);
   uint32_t& timeOfDay();  // the BIOS count at 0040:006C
   void CountTimeOfDay();  // one tick of it, wrapping at midnight
@@ -120,7 +122,9 @@ class Machine {
  private:
   void DeliverInterrupts();
   void Step(Tick t);
+  void FindNextEvent();
   Device* Touch(uint16_t port);
+  void NoteEvent(const Device* d);
   void AdoptDevice(std::unique_ptr<Device> device);
   std::unique_ptr<State> state_;
   std::vector<std::unique_ptr<Device>> devices_;

@@ -28,6 +28,8 @@ struct MachineConfig {
   bool aspect = false;                                   // --aspect (4:3)
   bool fullscreen = false;                               // --fullscreen
   uint32_t audioRateHz = 44100;  // the mixer's output: the window's audio device rate
+  double volumeDb = 0.0;         // --volume DB: the mix's master volume
+  int stereoWidth = 100;         // --stereo-width PERCENT: 0 mono .. 100 as the cards play
 
   // Headless instruments.
   std::string keysFile;               // --keys FILE
@@ -41,12 +43,14 @@ struct MachineConfig {
   uint16_t sbPort = 0x220;           // --sb-port HEX
   uint8_t sbIrq = 5;                 // --sb-irq 2|3|5|7
   std::string sbOut;                 // --sb-out FILE.wav
+  double sbGainDb = 0.0;             // --sb-gain DB: where its output enters the mix
 
   // Gravis UltraSound.
   GusModel gusModel = GusModel::kGus;  // --gus-card none|gus
   uint16_t gusPort = 0x240;            // --gus-port HEX
   uint32_t gusRamKb = 1024;            // --gus-ram 256|512|1024
   std::string gusOut;                  // --gus-out FILE.wav
+  double gusGainDb = 0.0;              // --gus-gain DB: where its output enters the mix
 };
 
 }  // namespace platform

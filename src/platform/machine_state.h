@@ -31,7 +31,12 @@ struct Machine::State {
   // The earliest event any timed device has announced, valid while !dirty. Between events and
   // with nothing to deliver, time moves on without visiting every device.
   Tick nextEvent = 0;
+  // A device was added (its events are not in nextEvent yet); an interrupt request waits to be
+  // delivered.
   bool dirty = true;
+  bool irqRaised = true;
+  // Another thread runs the machine too (the window's): port accesses and the clock take the lock.
+  bool threaded = false;
   Pic* pic = nullptr;
   Pit* pit = nullptr;
   Dac* dac = nullptr;
@@ -53,6 +58,22 @@ struct Machine::State {
   std::FILE* ioLog = nullptr;
   // Held by the interrupt context while it runs and by InterruptsOff in the main flow.
   std::recursive_mutex lock;
+};
+
+// The machine's lock for the bus and the clock, taken only when another thread runs the machine.
+class BusLock {
+ public:
+  explicit BusLock(Machine::State& s) : lock_(s.threaded ? &s.lock : nullptr) {
+    if (lock_) lock_->lock();
+  }
+  ~BusLock() {
+    if (lock_) lock_->unlock();
+  }
+  BusLock(const BusLock&) = delete;
+  BusLock& operator=(const BusLock&) = delete;
+
+ private:
+  std::recursive_mutex* lock_;
 };
 
 }  // namespace platform

@@ -71,16 +71,25 @@ constexpr FileHandle kNoFile = -1;
 enum class OpenMode : uint8_t { kRead, kWrite, kReadWrite };
 
 FileHandle DosCreate(std::string_view path);  // AH=3Ch: create or empty; kNoFile on failure
+// DOS error codes of the file calls.
+constexpr int kDosPathNotFound = 3, kDosTooManyOpenFiles = 4, kDosAccessDenied = 5,
+              kDosFileExists = 80;
+// AH=5Bh: creates a file only when nothing has that name yet. Returns 0 with file open, or a
+// DOS error code (kDosFileExists when the name is taken) with file kNoFile.
+int DosCreateNew(std::string_view path, FileHandle& file);
 FileHandle DosOpen(std::string_view path, OpenMode mode);  // AH=3Dh; kNoFile on failure
 // AH=3Fh: reads up to count bytes at the file position; returns bytes read (0 at the end), or -1.
 int32_t DosRead(FileHandle file, void* buffer, uint32_t count);
 // AH=40h: writes count bytes at the file position, through to the host file system before it
-// returns (a letter survives the program being killed); returns bytes written, or -1.
+// returns (a letter survives the program being killed); returns bytes written, or -1. A count
+// of 0 ends the file at the file position, as on DOS.
 int32_t DosWrite(FileHandle file, const void* buffer, uint32_t count);
 bool DosSeek(FileHandle file, uint32_t position);  // AH=42h from the start; false on failure
 int32_t DosFileSize(FileHandle file);               // -1 when the handle is not open
 bool DosAtEnd(FileHandle file);  // end-of-file test; true for a handle that is not open
 void DosClose(FileHandle file);  // AH=3Eh; closing kNoFile does nothing
+// Whether the open file is the one path leads to, whatever alias, spelling or link leads there.
+bool DosSameFile(FileHandle file, std::string_view path);
 
 // ---- Directory search (AH=4Eh / 4Fh) -----------------------------------------------------------
 constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,

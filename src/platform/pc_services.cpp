@@ -15,6 +15,22 @@ namespace {
 platform::Machine& M() {
   return platform::CurrentMachine();
 }
+
+// The machine's lock for a service, taken only when another thread runs the machine too.
+class ServiceLock {
+ public:
+  ServiceLock() : lock_(M().threaded() ? &M().lock() : nullptr) {
+    if (lock_) lock_->lock();
+  }
+  ~ServiceLock() {
+    if (lock_) lock_->unlock();
+  }
+  ServiceLock(const ServiceLock&) = delete;
+  ServiceLock& operator=(const ServiceLock&) = delete;
+
+ private:
+  std::recursive_mutex* lock_;
+};
 }  // namespace
 
 uint8_t PortRead8(uint16_t port) {
@@ -31,12 +47,12 @@ void PortWrite16(uint16_t port, uint16_t value) {
 }
 
 InterruptHandler GetVector(uint8_t vector) {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   return M().vector(vector);
 }
 
 void SetVector(uint8_t vector, InterruptHandler handler) {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   M().vector(vector) = handler;
 }
 
@@ -60,22 +76,22 @@ void DelayMs(uint32_t milliseconds) {
 }
 
 uint32_t BiosTimeOfDay() {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   return M().timeOfDay();
 }
 
 void VesaSetMode(uint16_t mode) {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   M().video().SetVesaMode(mode);
 }
 
 void VesaSetWindow(uint16_t bank) {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   M().video().SetWindow(bank);
 }
 
 void BiosSetTextMode() {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   M().video().SetTextMode();
 }
 
@@ -86,7 +102,7 @@ uint8_t* VideoWindow() {
 bool BiosKeyWaiting() {
   bool waiting;
   {
-    std::lock_guard guard(M().lock());
+    ServiceLock guard;
     waiting = M().keyboard().KeyWaiting();
   }
   if (!waiting) M().backend().Idle(M());
@@ -94,7 +110,7 @@ bool BiosKeyWaiting() {
 }
 
 uint16_t BiosReadKey() {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   return M().keyboard().ReadKey();
 }
 
@@ -103,25 +119,25 @@ uint8_t WindowsEnhancedModeCheck() {
 }
 
 void ConsoleWrite(std::string_view text) {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   M().ConsoleOutput(text);
 }
 
 void ConsoleWriteLine(std::string_view text) {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   M().ConsoleOutput(text);
   M().ConsoleOutput("\r\n");
 }
 
 void ConsoleClear() {
-  std::lock_guard guard(M().lock());
+  ServiceLock guard;
   M().FlushConsole();
   M().video().ConsoleClear();
 }
 
 void RandomizeFromClock() {
   platform::Machine& m = M();
-  std::lock_guard guard(m.lock());
+  ServiceLock guard;
   if (m.config().seed) {
     m.random().seed(*m.config().seed);
   } else if (m.backend().realTime()) {
@@ -135,7 +151,7 @@ void RandomizeFromClock() {
 uint32_t Random(uint32_t n) {
   if (n == 0) return 0;
   platform::Machine& m = M();
-  std::lock_guard guard(m.lock());
+  ServiceLock guard;
   // Rejection keeps every value equally likely.
   const uint32_t limit = UINT32_MAX - UINT32_MAX % n;
   uint32_t r;

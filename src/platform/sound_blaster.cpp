@@ -31,31 +31,65 @@ constexpr size_t kFlushFrames = 64;
 // The slot clock moves its origin before the products in SlotTick could grow past 64 bits.
 constexpr uint64_t kRebaseSlots = uint64_t{1} << 30;
 
+// The DSP's command bytes.
+enum DspCommand : uint8_t {
+  kDirectOutput = 0x10,
+  kDmaOutput8 = 0x14,
+  kAdpcm2Output = 0x16,
+  kAdpcm2OutputReference = 0x17,
+  kDmaInput8 = 0x24,
+  kMidiOutput = 0x38,
+  kSetTimeConstant = 0x40,
+  kSetOutputRate = 0x41,
+  kSetInputRate = 0x42,
+  kContinueAutoInit8 = 0x45,
+  kSetBlockSize = 0x48,
+  kAdpcm4Output = 0x74,
+  kAdpcm4OutputReference = 0x75,
+  kAdpcm3Output = 0x76,
+  kAdpcm3OutputReference = 0x77,
+  kSilenceOutput = 0x80,
+  kHighSpeedOutput8 = 0x91,
+  kFirstSb16Program = 0xB0,  // B0h-CFh: mode byte, then the length
+  kAutoInitOutput8 = 0xC6,
+  kLastSb16Program = 0xCF,
+  kPause8 = 0xD0,
+  kSpeakerOn = 0xD1,
+  kSpeakerOff = 0xD3,
+  kIdentify = 0xE0,
+  kVersion = 0xE1,
+  kDmaIdentify = 0xE2,
+  kWriteTestRegister = 0xE4,
+  kUndocumentedF9 = 0xF9,
+  kUndocumentedFA = 0xFA,
+};
+constexpr uint8_t kModeStereo = 0x20, kModeSigned = 0x10;  // bits of an SB16 program's mode byte
+
 // Parameter bytes that follow each DSP command byte; commands not listed take none.
 int ParameterCount(uint8_t command) {
-  if (command >= 0xB0 && command <= 0xCF) return 3;
+  if (command >= kFirstSb16Program && command <= kLastSb16Program) return 3;
   switch (command) {
-    case 0x10:
-    case 0x38:
-    case 0x40:
-    case 0xE0:
-    case 0xE2:
-    case 0xE4:
-    case 0xF9:
-    case 0xFA:
+    case kDirectOutput:
+    case kMidiOutput:
+    case kSetTimeConstant:
+    case kIdentify:
+    case kDmaIdentify:
+    case kWriteTestRegister:
+    case kUndocumentedF9:
+    case kUndocumentedFA:
       return 1;
-    case 0x14:
-    case 0x16:
-    case 0x17:
-    case 0x24:
-    case 0x41:
-    case 0x42:
-    case 0x48:
-    case 0x74:
-    case 0x75:
-    case 0x76:
-    case 0x77:
-    case 0x80:
+    case kDmaOutput8:
+    case kAdpcm2Output:
+    case kAdpcm2OutputReference:
+    case kDmaInput8:
+    case kSetOutputRate:
+    case kSetInputRate:
+    case kSetBlockSize:
+    case kAdpcm4Output:
+    case kAdpcm4OutputReference:
+    case kAdpcm3Output:
+    case kAdpcm3OutputReference:
+    case kSilenceOutput:
       return 2;
     default:
       return 0;
@@ -213,41 +247,41 @@ void SoundBlaster::DspWrite(uint8_t value) {
 void SoundBlaster::Execute() {
   const bool sb16 = model_ == SbModel::kSb16;
   switch (command_) {
-    case 0xE1:
+    case kVersion:
       if (readQueue_.size() + 2 <= kReadQueueLimit) {
         readQueue_.push_back(DspMajor());
         readQueue_.push_back(DspMinor());
       }
       break;
-    case 0x40:
+    case kSetTimeConstant:
       SetTimeConstant(params_[0]);
       break;
-    case 0xD0:
+    case kPause8:
       if (transfer_.active) transfer_.paused = true;
       break;
-    case 0xD1:
+    case kSpeakerOn:
       speakerOn_ = true;
       break;
-    case 0xD3:
+    case kSpeakerOff:
       speakerOn_ = false;
       break;
-    case 0x14:
+    case kDmaOutput8:
       StartTransfer(LengthOf(params_[0], params_[1]), false, false, false);
       break;
-    case 0x48:
+    case kSetBlockSize:
       highSpeedLength_ = LengthOf(params_[0], params_[1]);
       break;
-    case 0x91:
+    case kHighSpeedOutput8:
       StartTransfer(highSpeedLength_, false, false, false);
       break;
-    case 0xC6:
+    case kAutoInitOutput8:
       if (sb16) {
         const uint8_t mode = params_[0];
-        StartTransfer(LengthOf(params_[1], params_[2]), true, (mode & 0x20) != 0,
-                      (mode & 0x10) != 0);
+        StartTransfer(LengthOf(params_[1], params_[2]), true, (mode & kModeStereo) != 0,
+                      (mode & kModeSigned) != 0);
       }
       break;
-    case 0x45:
+    case kContinueAutoInit8:
       // Goes on with the auto-initialised transfer, block after block, without a new start.
       if (sb16 && transfer_.active) {
         transfer_.autoInit = true;
@@ -320,6 +354,7 @@ void SoundBlaster::AdvanceTo(Tick now) {
   for (;;) {
     if (playing() && BlockEndTick() <= now) {
       const uint64_t end = slot_ + transfer_.bytesLeft;
+      if (byteInFrame_ == 0) RenderPlayedSlots(end - slot_);
       while (slot_ < end) RenderSlot();
       // Slots the FIFO waited through move the block's end on.
       if (transfer_.bytesLeft == 0) BlockEnd();
@@ -338,8 +373,68 @@ void SoundBlaster::RenderSlotsBefore(Tick t) {
       anchorTick_ = SlotTick(slot_);
       slot_ = 0;
     }
+    if (slot_ < kRebaseSlots && byteInFrame_ == 0) {
+      // Every slot before t at once, up to the clock's next rebase.
+      const uint64_t slots = std::min(LastSlotBefore(t) + 1, kRebaseSlots) - slot_;
+      if (playing()) {
+        RenderPlayedSlots(slots);
+      } else {
+        HoldIdleSlots(slots);
+      }
+      continue;
+    }
     RenderSlot();
   }
+}
+
+uint64_t SoundBlaster::LastSlotBefore(Tick t) const {
+  // The largest slot k with anchor + ceil(k * numerator / denominator) < t (t is past the anchor).
+  const uint64_t numerator = static_cast<uint64_t>(256 - timeConstant_) * kPitHz;
+  const uint64_t denominator = uint64_t{1000000} * format_.slotsPerPeriod;
+  return (t - anchorTick_ - 1) * denominator / numerator;
+}
+
+void SoundBlaster::HoldIdleSlots(uint64_t slots) {
+  // No transfer: the output holds its bytes, a frame for every frame's worth of slots.
+  if (format_.bytesPerFrame == 2 && slots % 2 != 0) --slots;
+  if (slots == 0) {
+    RenderSlot();
+    return;
+  }
+  slot_ += slots;
+  if (format_.bytesPerFrame == 1) held_[1] = held_[0];
+  EmitFrames(slots / format_.bytesPerFrame);
+}
+
+void SoundBlaster::RenderPlayedSlots(uint64_t slots) {
+  // The controller's bytes fetched a run at a time; a slot it cannot serve is played alone.
+  uint8_t run[256];
+  while (slots > 0 && playing()) {
+    const auto want =
+        static_cast<size_t>(std::min<uint64_t>({slots, sizeof run, transfer_.bytesLeft}));
+    const size_t got =
+        wiring_.dma ? wiring_.dma->TransferBlockToDevice(wiring_.dmaChannel, run, want) : 0;
+    for (size_t i = 0; i < got; ++i) {
+      const uint8_t byte = transfer_.signedSamples ? static_cast<uint8_t>(run[i] ^ 0x80) : run[i];
+      if (!wiring_.rawOutPath.empty()) raw_.push_back(byte);
+      --transfer_.bytesLeft;
+      ++slot_;
+      held_[byteInFrame_] = byte;
+      if (format_.bytesPerFrame == 1) {
+        held_[1] = byte;
+        EmitFrame();
+      } else if (++byteInFrame_ == 2) {
+        byteInFrame_ = 0;
+        EmitFrame();
+      }
+    }
+    slots -= got;
+    if (got < want) {
+      RenderSlot();
+      --slots;
+    }
+  }
+  while (slots-- > 0) RenderSlot();
 }
 
 void SoundBlaster::RenderSlot() {
@@ -379,11 +474,23 @@ void SoundBlaster::HoldSlot() {
 }
 
 void SoundBlaster::EmitFrame() {
+  if (!heard_) return;
   // The 16 takes its output through the mixer chip alone; the older cards' speaker switch
   // cuts the DAC's output.
   const bool audible = speakerOn_ || model_ == SbModel::kSb16;
   frames_.push_back(audible ? Sample(held_[0], mixer_.leftGain()) : 0);
   frames_.push_back(audible ? Sample(held_[1], mixer_.rightGain()) : 0);
+}
+
+void SoundBlaster::EmitFrames(uint64_t count) {
+  if (!heard_ || count == 0) return;
+  EmitFrame();
+  const int16_t left = frames_[frames_.size() - 2];
+  const int16_t right = frames_.back();
+  for (uint64_t i = 1; i < count; ++i) {
+    frames_.push_back(left);
+    frames_.push_back(right);
+  }
 }
 
 void SoundBlaster::BlockEnd() {
@@ -402,9 +509,11 @@ void SoundBlaster::BlockEnd() {
 // ---- Output -----------------------------------------------------------------------------------
 
 void SoundBlaster::FlushOutput() {
+  AudioInput* input = wiring_.audio ? wiring_.audio() : nullptr;
+  // Frames nobody will hear are not made at all from here on.
+  heard_ = input != nullptr && input->heard();
   if (!frames_.empty()) {
-    if (AudioInput* input = wiring_.audio ? wiring_.audio() : nullptr)
-      input->Push(frames_.data(), frames_.size() / 2, frameRate());
+    if (input) input->Push(frames_.data(), frames_.size() / 2, frameRate());
     frames_.clear();
   }
   if (!raw_.empty()) {

@@ -89,9 +89,13 @@ class SoundBlaster : public Device {
   Tick SlotTick(uint64_t slot) const;
   Tick BlockEndTick() const;
   void RenderSlotsBefore(Tick t);
+  uint64_t LastSlotBefore(Tick t) const;
+  void HoldIdleSlots(uint64_t slots);
+  void RenderPlayedSlots(uint64_t slots);
   void RenderSlot();
   void HoldSlot();
   void EmitFrame();
+  void EmitFrames(uint64_t count);
   void BlockEnd();
   void MakeResetAnswer();
   void OpenRawOut();
@@ -133,6 +137,7 @@ class SoundBlaster : public Device {
 
   // Output on its way out.
   std::vector<int16_t> frames_;
+  bool heard_ = true;  // false once the machine's audio says nobody listens
   std::vector<uint8_t> raw_;
   WavWriter rawOut_;
   uint32_t rawRate_ = 0;

@@ -1,6 +1,5 @@
 list(APPEND QUILLBOX_PLATFORM_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/backend.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/cp437.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/dac.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/frame_renderer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/keyboard.cpp
@@ -15,6 +14,7 @@ list(APPEND QUILLBOX_PLATFORM_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/host.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/host_options.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_backend.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_run.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/headless/key_script.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_host.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_keys.cpp)

@@ -50,11 +50,19 @@ uint8_t Video::Read8(uint16_t port) {
 }
 
 Tick Video::NextEventTick() const {
-  return FrameStart(framesStarted_);
+  return nextFrameStart_;
 }
 
 void Video::AdvanceTo(Tick now) {
-  while (FrameStart(framesStarted_) <= now) ++framesStarted_;
+  while (nextFrameStart_ <= now) nextFrameStart_ = FrameStart(++framesStarted_);
+}
+
+Tick Video::NextRetraceEdge(Tick t) {
+  const uint64_t frame = FrameAt(t);
+  const Tick start = FrameStart(frame);
+  // The first tick at which InRetrace no longer holds, or the next frame's start.
+  const auto end = start + static_cast<Tick>(std::ceil(kRetraceTicks));
+  return t < end ? end : FrameStart(frame + 1);
 }
 
 void Video::SetVesaMode(uint16_t mode) {

@@ -69,6 +69,8 @@ class Video : public Device {
   static bool InRetrace(Tick t);
   // The same, remembering the frame last looked at (the polling loops ask thousands of times).
   bool InRetraceCached(Tick t) const;
+  // The first tick after t at which InRetrace gives another answer than at t.
+  static Tick NextRetraceEdge(Tick t);
   // Retrace starts the clock has passed (frame 0 starts at tick 0).
   uint64_t framesStarted() const { return framesStarted_; }
 
@@ -84,6 +86,7 @@ class Video : public Device {
   int cursorCol_ = 0;
   int cursorRow_ = 0;
   uint64_t framesStarted_ = 1;
+  Tick nextFrameStart_ = FrameStart(1);
   mutable Tick cachedStart_ = 0;
   mutable Tick cachedNext_ = 0;
 };

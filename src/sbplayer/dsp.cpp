@@ -7,6 +7,8 @@
 #include "sbplayer/sb_sequencer.h"
 #include "sbplayer/sb_transfer.h"
 
+namespace sbplayer {
+
 uint16_t BasePort = 0x220;
 uint8_t IrqLine = 5;
 uint8_t DmaChannel = 1;
@@ -143,7 +145,7 @@ bool DetectMixerChip() {
 }
 
 void ReadDspVersion() {
-  DspWrite(0xE1);
+  DspWrite(kDspVersion);
   DspMajor = DspRead();
   DspMinor = DspRead();
   DspVersionText =
@@ -152,7 +154,7 @@ void ReadDspVersion() {
 }
 
 void SetTimeConstant(uint8_t tc) {
-  DspWrite(0x40);
+  DspWrite(kDspSetTimeConstant);
   DspWrite(tc);
 }
 
@@ -225,3 +227,5 @@ void SbReportCard() {
   }
   pc::ConsoleWriteLine("Het versienummer luidt " + DspVersionText);
 }
+
+}  // namespace sbplayer

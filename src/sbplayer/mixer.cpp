@@ -7,6 +7,8 @@
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
 
+namespace sbplayer {
+
 uint16_t* LeftAccumulator = nullptr;
 uint16_t* RightAccumulator = nullptr;
 uint8_t* OutputBufferA = nullptr;
@@ -101,3 +103,5 @@ void MixBlock() {
       target[i] = OutputByte(LeftAccumulator[i], shift, offset, volume);
   }
 }
+
+}  // namespace sbplayer

@@ -1,11 +1,15 @@
 // Reading a MOD file into the module store, and giving the memory back.
+#include <cstddef>
 #include <cstring>
 #include <new>
 
 #include "platform/pc.h"
+#include "sbplayer/mod_format.h"
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+
+namespace sbplayer {
 
 std::array<SampleInfo, kMaxSamples + 1> SampleTable{};
 std::array<uint8_t*, kMaxPatterns> PatternStore{};
@@ -21,19 +25,7 @@ std::string ModuleFileName;
 
 namespace {
 
-constexpr uint32_t kTagOffset = 1080;
-constexpr uint32_t kSampleHeaderBytes = 30;
-
-// What one variant of the layout puts where.
-struct Layout {
-  int samples;            // sample headers in the file
-  uint32_t lengthOffset;  // offset of sample 1's length word
-  uint32_t songLengthOffset;
-  uint32_t orderOffset;
-  uint32_t patternOffset;
-};
-constexpr Layout kLayout31{31, 42, 950, 952, 1084};
-constexpr Layout kLayout15{15, 42, 470, 472, 600};
+using modfile::Layout;
 
 // Always closes the file it opened, whatever way the load ends.
 class OpenFile {
@@ -59,9 +51,8 @@ class OpenFile {
   pc::FileHandle handle_;
 };
 
-uint16_t WordsToBytes(const uint8_t* bigEndian) {
-  const uint32_t words = (uint32_t{bigEndian[0]} << 8) | bigEndian[1];
-  return static_cast<uint16_t>(words * 2);
+uint16_t WordsToBytes(modfile::BigEndian16 words) {
+  return static_cast<uint16_t>(uint32_t{words.get()} * 2);
 }
 
 void ReleaseBlocks() {
@@ -90,15 +81,15 @@ bool FailLoad() {
 
 bool ReadSampleHeaders(OpenFile& file, const Layout& layout, int64_t& sampleStart) {
   for (int s = 1; s <= layout.samples; ++s) {
-    uint8_t header[8];  // length word, finetune, volume, loop start word, loop length word
-    if (!file.ReadAt(layout.lengthOffset + kSampleHeaderBytes * (s - 1), header, sizeof header))
+    modfile::SampleHeader header;
+    if (!file.ReadAt(layout.sampleHeaders + sizeof header * (s - 1), &header, sizeof header))
       return false;
     SampleInfo& sample = SampleTable[s];
-    sample.length = WordsToBytes(header);
+    sample.length = WordsToBytes(header.length);
     sampleStart -= sample.length;
-    sample.volume = header[3];
-    sample.loopStart = WordsToBytes(header + 4);
-    sample.loopLength = WordsToBytes(header + 6);
+    sample.volume = header.volume;
+    sample.loopStart = WordsToBytes(header.loopStart);
+    sample.loopLength = WordsToBytes(header.loopLength);
   }
   for (int s = layout.samples + 1; s <= kMaxSamples; ++s) {
     // The volume of a sample the file does not have is left as the last song had it.
@@ -124,7 +115,7 @@ bool ReadSampleData(OpenFile& file, const Layout& layout, int64_t sampleStart) {
 }
 
 bool ReadPatterns(OpenFile& file, const Layout& layout, int64_t sampleStart) {
-  const int64_t area = sampleStart - (layout.patternOffset - 1);
+  const int64_t area = sampleStart - (layout.patterns - 1);
   // Kept in 8 bits; an area that holds no whole pattern gives none.
   PatternCount = area > 0 ? static_cast<uint8_t>(area / PatternSize) : 0;
   const uint32_t rowBytes = PatternSize / 64u;
@@ -133,7 +124,7 @@ bool ReadPatterns(OpenFile& file, const Layout& layout, int64_t sampleStart) {
     if (!block) return false;
     std::memset(block, 0, kPatternBlockBytes);
     PatternStore[p] = block;
-    if (!file.ReadAt(layout.patternOffset + int64_t{p} * PatternSize, nullptr, 0)) return false;
+    if (!file.ReadAt(layout.patterns + int64_t{p} * PatternSize, nullptr, 0)) return false;
     for (int r = 0; r < 64; ++r)
       if (!file.ReadOn(block + kRowSlotBytes * r, rowBytes)) return false;
   }
@@ -141,9 +132,11 @@ bool ReadPatterns(OpenFile& file, const Layout& layout, int64_t sampleStart) {
 }
 
 bool ReadOrders(OpenFile& file, const Layout& layout) {
-  if (!file.ReadAt(layout.orderOffset, OrderList.data() + 1, kOrderListLength)) return false;
+  static_assert(kOrderListLength == modfile::kOrderEntries);
+  const uint32_t order = layout.songData + offsetof(modfile::SongData, order);
+  if (!file.ReadAt(order, OrderList.data() + 1, kOrderListLength)) return false;
   uint8_t length = 0;
-  if (!file.ReadAt(layout.songLengthOffset, &length, 1)) return false;
+  if (!file.ReadAt(layout.songData + offsetof(modfile::SongData, length), &length, 1)) return false;
   // The order list has 128 entries; a longer song plays those.
   SongLength = length > kOrderListLength ? kOrderListLength : length;
   return true;
@@ -161,10 +154,10 @@ bool ReadModuleFile() {
 
   // A file too short to have a tag has none: it can only be the old 15-sample layout.
   char tag[4] = {0, 0, 0, 0};
-  if (!file.ReadAt(kTagOffset, tag, sizeof tag)) std::memset(tag, 0, sizeof tag);
+  if (!file.ReadAt(modfile::kTagOffset, tag, sizeof tag)) std::memset(tag, 0, sizeof tag);
   const bool known = std::memcmp(tag, "FLT4", 4) == 0 || std::memcmp(tag, "M.K.", 4) == 0 ||
                      std::memcmp(tag, "8CHN", 4) == 0;
-  const Layout& layout = known ? kLayout31 : kLayout15;
+  const Layout& layout = known ? modfile::kLayout31 : modfile::kLayout15;
 
   if (!ReadSampleHeaders(file, layout, sampleStart)) return FailLoad();
   const bool eight = known && std::memcmp(tag, "8CHN", 4) == 0;
@@ -198,3 +191,5 @@ void SbFreeModule() {
   }
   ModuleReleased = true;
 }
+
+}  // namespace sbplayer

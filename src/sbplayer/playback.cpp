@@ -11,6 +11,8 @@
 #include "sbplayer/sb_sequencer.h"
 #include "sbplayer/sb_transfer.h"
 
+namespace sbplayer {
+
 std::atomic<bool> FadeRequest{false};
 std::atomic<uint8_t> MasterVolume{63};
 uint8_t DefaultRateCode = 22;
@@ -125,7 +127,7 @@ int16_t SbLoadModule(std::string_view fileName, uint8_t rateCode) {
   AdvanceRow();
   SetTimeConstant(TimeConstant);
   UpdateChannels();
-  DspWrite(0xD1);
+  DspWrite(kDspSpeakerOn);
   if (Sb16Mode || SbProMode) {
     ApplyMixerTone();
     SetMixerBalance(12);
@@ -212,3 +214,5 @@ void SbExitHandler() {
   if (ModuleHeld) SbFreeModule();
   ReleaseIrq();
 }
+
+}  // namespace sbplayer

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace sbplayer {
+
 extern uint16_t BasePort;   // 220h until FindBasePort sets it
 extern uint8_t IrqLine;     // 5 until the probe finds the card's line
 extern uint8_t DmaChannel;  // always 1
@@ -17,6 +19,21 @@ extern bool StereoOutput;
 extern bool SbProMode;
 extern bool Sb16Mode;
 extern uint8_t TimeConstant;
+
+// The DSP commands the player sends.
+enum DspCommand : uint8_t {
+  kDspDmaOutput8 = 0x14,       // single-cycle 8-bit output; length follows
+  kDspSetTimeConstant = 0x40,  // the time constant follows
+  kDspContinueAutoInit8 = 0x45,
+  kDspSetBlockSize = 0x48,  // for the high-speed output; length follows
+  kDspHighSpeedOutput8 = 0x91,
+  kDspAutoInitOutput8 = 0xC6,  // Sound Blaster 16: mode byte, then length
+  kDspPause8 = 0xD0,
+  kDspSpeakerOn = 0xD1,
+  kDspSpeakerOff = 0xD3,
+  kDspVersion = 0xE1,
+};
+constexpr uint8_t kDspModeMono = 0x00, kDspModeStereo = 0x20;  // mode bytes of 0xC6
 
 // Polls of a DSP status before the card counts as not answering (each poll lets the machine run
 // one idle step, so the bound is a few milliseconds of machine time).
@@ -35,3 +52,5 @@ void SetTimeConstant(uint8_t tc);
 void ApplyMixerTone();
 void SetMixerBalance(uint8_t position);  // 0-24, 12 = centre
 void SetMixerVolume(uint8_t level);      // 0-31
+
+}  // namespace sbplayer

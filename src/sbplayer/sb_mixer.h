@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace sbplayer {
+
 constexpr uint32_t kMixBufferBytes = 8000;
 constexpr uint32_t kAccumulatorWords = kMixBufferBytes / 2;
 
@@ -20,3 +22,5 @@ extern std::atomic<bool> NextBuffer;
 void MixBlock();
 // Adds BlockLength samples of one channel (1..8) to its side's accumulator.
 void MixChannel(int channel);
+
+}  // namespace sbplayer

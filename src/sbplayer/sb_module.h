@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace sbplayer {
+
 constexpr int kMaxSamples = 31;
 constexpr int kMaxPatterns = 255;         // the pattern count is held in 8 bits
 constexpr int kPatternBlockBytes = 2048;  // 64 rows x 8 cell slots x 4 bytes
@@ -39,3 +41,5 @@ extern std::string ModuleFileName;  // the file ReadModuleFile reads
 // damaged (cut short, a sample or pattern past its end) or memory runs out; then nothing of it
 // is held.
 bool ReadModuleFile();
+
+}  // namespace sbplayer

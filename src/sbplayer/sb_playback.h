@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace sbplayer {
+
 extern bool ExitCleanup;
 extern bool PlayerBusy;
 extern bool MixPending;
@@ -15,3 +17,5 @@ void RestoreTimer();
 void TimerInterrupt();
 void PlayerTick();
 void SbExitHandler();
+
+}  // namespace sbplayer

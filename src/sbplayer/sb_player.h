@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace sbplayer {
+
 // Shared with the player's interrupt handlers.
 extern std::atomic<bool> FadeRequest;      // set by the main flow at exit
 extern std::atomic<uint8_t> MasterVolume;  // 0-64; the tick lowers it by 2 per row while fading
@@ -22,3 +24,5 @@ int16_t SbLoadModule(std::string_view fileName, uint8_t rateCode);
 void SbStartPlaying();
 void SbStopPlaying();
 void SbFreeModule();
+
+}  // namespace sbplayer

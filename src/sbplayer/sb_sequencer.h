@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace sbplayer {
+
 constexpr int kMaxChannels = 8;
 constexpr int kPeriodCount = 70;
 constexpr int kStepCount = 99;
@@ -56,3 +58,5 @@ int NoteIndex(uint16_t period);
 uint32_t StepForPeriod(uint16_t period);
 // Every channel silent, with no sample data (before the samples' blocks go away).
 void SilenceChannels();
+
+}  // namespace sbplayer

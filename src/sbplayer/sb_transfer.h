@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace sbplayer {
+
 extern std::atomic<bool> StopRestart;    // set: the block-end interrupt starts no new block
 extern std::atomic<bool> BlockSwitched;  // the block-end interrupt started the next block
 extern bool InterruptAnswered;           // the probe saw the card's interrupt
@@ -22,3 +24,5 @@ void ProbeIrq();
 void WarmUpCard();
 bool DetectCard();
 void ReleaseIrq();
+
+}  // namespace sbplayer

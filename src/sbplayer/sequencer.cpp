@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "sbplayer/mod_format.h"
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_sequencer.h"
+
+namespace sbplayer {
 
 std::array<ChannelState, kMaxChannels + 1> Channels{};
 uint16_t SongPosition = 0;
@@ -48,13 +51,9 @@ const uint8_t* Cell(int channel) {
 }
 
 uint8_t CellSample(const uint8_t* cell) {
-  const int number = (cell[0] & 0xF0) + (cell[2] >> 4);
+  const int number = modfile::CellSample(cell);
   // Only 31 samples exist; a larger number in a damaged file names none.
   return number <= kMaxSamples ? static_cast<uint8_t>(number) : 0;
-}
-
-uint16_t CellPeriod(const uint8_t* cell) {
-  return static_cast<uint16_t>(((cell[0] & 0x0F) << 8) | cell[1]);
 }
 
 // A period below every table entry (no note yet, or one above the table) counts as the table's
@@ -155,38 +154,38 @@ void AdvanceRow() {
 void RowEffects(int c) {
   ChannelState& channel = Channels[c];
   const uint8_t* cell = Cell(c);
-  const uint8_t command = cell[2] & 0x0F;
-  const uint8_t x = cell[3];
+  const uint8_t command = modfile::CellCommand(cell);
+  const uint8_t x = modfile::CellParameter(cell);
   switch (command) {
-    case 0x1: {
+    case modfile::kPortamentoUp: {
       channel.slideMode = 1;
       const int n = NoteOfPeriod(channel.period);
       channel.slideUp = SlideAmount(n, n + x);
       break;
     }
-    case 0x2: {
+    case modfile::kPortamentoDown: {
       channel.slideMode = 2;
       const int n = NoteOfPeriod(channel.period);
       channel.slideDown = SlideAmount(n, n - x);
       break;
     }
-    case 0x9:
+    case modfile::kSampleOffset:
       channel.position = uint32_t{x} << 24;
       break;
-    case 0xB:
+    case modfile::kPositionJump:
       SongPosition = x;
       BreakPending = true;
       break;
-    case 0xC:
+    case modfile::kSetVolume:
       channel.volume = x;
       break;
-    case 0xD:
+    case modfile::kPatternBreak:
       BreakPending = true;
       break;
-    case 0xE:
-      if ((x >> 4) == 0xC) channel.volume = 0;
+    case modfile::kExtended:
+      if ((x >> 4) == modfile::kNoteCut) channel.volume = 0;
       break;
-    case 0xF:
+    case modfile::kSetSpeed:
       if (x <= 15) {
         Speed = x;
       } else {
@@ -205,7 +204,7 @@ void UpdateChannels() {
   for (int c = 1; c <= ChannelCount && c <= kMaxChannels; ++c) {
     ChannelState& channel = Channels[c];
     if (channel.rowSample != 0) {
-      channel.period = CellPeriod(Cell(c));
+      channel.period = modfile::CellPeriod(Cell(c));
       channel.step = StepForPeriod(channel.period);
     }
     if (channel.currentSample != 0) {
@@ -217,3 +216,5 @@ void UpdateChannels() {
     if (channel.slideMode == 2) channel.step += static_cast<uint32_t>(channel.slideDown);
   }
 }
+
+}  // namespace sbplayer

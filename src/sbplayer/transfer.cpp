@@ -9,6 +9,8 @@
 #include "sbplayer/sb_sequencer.h"
 #include "sbplayer/sb_transfer.h"
 
+namespace sbplayer {
+
 std::atomic<bool> StopRestart{false};
 std::atomic<bool> BlockSwitched{false};
 bool InterruptAnswered = false;
@@ -87,26 +89,26 @@ void WriteLength(uint16_t length) {
 
 void SingleCycleTransfer(uint8_t page, uint16_t address, uint16_t count, uint16_t length) {
   ProgramDmaChannel(page, address, count);
-  DspWrite(0x14);
+  DspWrite(kDspDmaOutput8);
   WriteLength(length);
   UnmaskDma();
 }
 
 void HighSpeedTransfer(uint8_t page, uint16_t address, uint16_t count, uint16_t length) {
   ProgramDmaChannel(page, address, count);
-  DspWrite(0x48);
+  DspWrite(kDspSetBlockSize);
   WriteLength(length);
-  DspWrite(0x91);
+  DspWrite(kDspHighSpeedOutput8);
   UnmaskDma();
 }
 
 void Sb16Transfer(uint8_t page, uint16_t address, uint16_t count, uint16_t length) {
   ProgramDmaChannel(page, address, count);
   if (length == LastSb16Length) {
-    DspWrite(0x45);
+    DspWrite(kDspContinueAutoInit8);
   } else {
-    DspWrite(0xC6);
-    DspWrite(StereoOutput ? 0x20 : 0x00);
+    DspWrite(kDspAutoInitOutput8);
+    DspWrite(StereoOutput ? kDspModeStereo : kDspModeMono);
     WriteLength(length);
     LastSb16Length = length;
   }
@@ -164,7 +166,7 @@ void ProbeIrq() {
   const uint8_t maskBefore = pc::PortRead8(kPicMask);
   if (OutputBufferA) std::memset(OutputBufferA, 0x80, 1200);
   SetTimeConstant(kProbeTimeConstant);
-  DspWrite(0xD3);
+  DspWrite(kDspSpeakerOff);
   Probing = true;
   for (uint8_t candidate : IrqCandidates) {
     if (InterruptAnswered) break;
@@ -184,7 +186,7 @@ void ProbeIrq() {
     pc::PortWrite8(kPicCommand, kEndOfInterrupt);
   }
   Probing = false;
-  DspWrite(0xD1);
+  DspWrite(kDspSpeakerOn);
   if (OnFirstController(lineBefore)) pc::SetVector(VectorOf(lineBefore), vectorBefore);
   pc::PortWrite8(kPicMask, maskBefore);
 }
@@ -209,7 +211,7 @@ bool DetectCard() {
     Sb16Mode = true;
     SbProMode = false;
   }
-  DspWrite(0xD1);
+  DspWrite(kDspSpeakerOn);
   if (OnFirstController(IrqLine) && !HandlerInstalled) {
     SavedCardVector = pc::GetVector(VectorOf(IrqLine));
     pc::SetVector(VectorOf(IrqLine), BlockEndInterrupt);
@@ -236,5 +238,7 @@ void ReleaseIrq() {
   if (!CardFound) return;  // nothing was ever started on a card that is not there
   pc::PortWrite8(Port(kDspWrite), 0xD3);
   pc::PortWrite8(kPicCommand, kEndOfInterrupt);
-  DspWrite(0xD0);
+  DspWrite(kDspPause8);
 }
+
+}  // namespace sbplayer

@@ -3,6 +3,8 @@
 
 #include "platform/pc.h"
 
+namespace screen {
+
 namespace {
 constexpr uint16_t kDacReadIndexPort = 0x3C7;
 constexpr uint16_t kDacWriteIndexPort = 0x3C8;
@@ -24,3 +26,5 @@ void SetDacReadIndex(uint8_t index) {
 uint8_t ReadDac() {
   return pc::PortRead8(kDacDataPort);
 }
+
+}  // namespace screen

@@ -2,6 +2,8 @@
 #include "platform/pc.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 namespace {
 constexpr uint16_t kInputStatusPort = 0x3DA;
 constexpr uint8_t kVerticalRetraceBit = 0x08;
@@ -47,3 +49,5 @@ void SetGraphicsMode() {
 void SetTextMode() {
   pc::BiosSetTextMode();
 }
+
+}  // namespace screen

@@ -6,6 +6,8 @@
 #include "platform/pc.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 uint8_t CurrentBank = 10;
 uint8_t ActiveFont[4096] = {};
 
@@ -81,3 +83,5 @@ void ClearScreen() {
     for (uint32_t i = 0; i < kBankBytes; ++i) window[i] = 0;
   }
 }
+
+}  // namespace screen

@@ -9,6 +9,8 @@
 #include "effects/star_field.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 uint8_t SavedCell[128] = {};
 
 namespace {
@@ -82,7 +84,7 @@ void ClearPage() {
 }
 
 void ScrollPage() {
-  EraseStars();  // no star pixel is carried along
+  effects::EraseStars();  // no star pixel is carried along
   // Rows 160-399 move to rows 144-383 in ascending order; every piece stays within one bank.
   MoveUpInBank(1, 36864, 65024);     // rows 160-203 to 144-187
   MoveRowsUpByPixel(204, 221);       // to 188-205, across the bank 1/2 boundary
@@ -110,3 +112,5 @@ void RestoreCell(uint8_t col, uint8_t row) {
     PutPixel(x, y, SavedCell[k]);
   });
 }
+
+}  // namespace screen

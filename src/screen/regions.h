@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace screen {
+
 extern uint8_t SavedCell[128];
 
 void HighlightBar(uint16_t x, uint16_t y, uint8_t width);
@@ -13,3 +15,5 @@ void ScrollPage();
 void DrawCursor(uint8_t col, uint8_t row);
 void SaveCell(uint8_t col, uint8_t row);
 void RestoreCell(uint8_t col, uint8_t row);
+
+}  // namespace screen

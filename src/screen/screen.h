@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace screen {
+
 constexpr uint16_t kScreenWidth = 640;
 constexpr uint16_t kScreenHeight = 400;
 constexpr uint32_t kBankBytes = 65536;
@@ -29,3 +31,5 @@ bool EscapeHeld();
 bool WindowsRunning();
 void SetGraphicsMode();
 void SetTextMode();
+
+}  // namespace screen

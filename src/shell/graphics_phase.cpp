@@ -9,62 +9,64 @@
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
 
+namespace shell {
+
 namespace {
 constexpr uint8_t kErrorColour = 209;
 
 void SetDramBase(uint32_t value) {
-  *static_cast<uint32_t*>(GusVariableTable[kGusVarDramBase]) = value;
+  *static_cast<uint32_t*>(gusplayer::GusVariableTable[gusplayer::kGusVarDramBase]) = value;
 }
 
 uint32_t DramNextFree() {
-  return *static_cast<uint32_t*>(GusVariableTable[kGusVarDramNextFree]);
+  return *static_cast<uint32_t*>(gusplayer::GusVariableTable[gusplayer::kGusVarDramNextFree]);
 }
 
 bool GusVariablesKnown() {
-  return GusVariableTable[kGusVarDramBase] != nullptr &&
-         GusVariableTable[kGusVarDramNextFree] != nullptr;
+  return gusplayer::GusVariableTable[gusplayer::kGusVarDramBase] != nullptr &&
+         gusplayer::GusVariableTable[gusplayer::kGusVarDramNextFree] != nullptr;
 }
 
 void StartUltraSoundSong() {
   // The player's stand-in may not fill its table; the addresses are only followed when it did.
   if (GusVariablesKnown()) SetDramBase(0);
-  GusLoadModule("DATAMOD.QBX");
+  gusplayer::GusLoadModule("DATAMOD.QBX");
   if (GusVariablesKnown()) SetDramBase(DramNextFree());
-  GusStartPlaying();
-  GusSetVolume(64);
+  gusplayer::GusStartPlaying();
+  gusplayer::GusSetVolume(64);
 }
 
 // False when the song cannot be loaded: the messages are shown, a space is awaited, and the
 // program's graphics part is over.
 bool StartSoundBlasterSong() {
-  const int16_t result = SbLoadModule("Datamod.QBX", DefaultRateCode);
+  const int16_t result = sbplayer::SbLoadModule("Datamod.QBX", sbplayer::DefaultRateCode);
   if (result == 0) {
-    SbStartPlaying();
+    sbplayer::SbStartPlaying();
     return true;
   }
-  DrawText(1, 1, "Error loading song!", kErrorColour);
-  if (result == -1) DrawText(1, 2, "File Not Found!", kErrorColour);
-  DrawText(1, 4, "Press Spazz", kErrorColour);
+  screen::DrawText(1, 1, "Error loading song!", kErrorColour);
+  if (result == -1) screen::DrawText(1, 2, "File Not Found!", kErrorColour);
+  screen::DrawText(1, 4, "Press Spazz", kErrorColour);
   WaitForCharacter(" ");
-  SetTextMode();
+  screen::SetTextMode();
   CloseResourceFile();
   return false;
 }
 
 void WriteEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
-  SetDacWriteIndex(index);
-  WriteDac(r);
-  WriteDac(g);
-  WriteDac(b);
+  screen::SetDacWriteIndex(index);
+  screen::WriteDac(r);
+  screen::WriteDac(g);
+  screen::WriteDac(b);
 }
 
 void SetFixedPaletteEntries() {
   // 200-215: copies of the sixteen standard text colours the mode set loaded.
   for (uint8_t n = 0; n < 16; ++n) {
-    SetDacReadIndex(n);
-    const uint8_t r = ReadDac();
-    const uint8_t g = ReadDac();
-    const uint8_t b = ReadDac();
+    screen::SetDacReadIndex(n);
+    const uint8_t r = screen::ReadDac();
+    const uint8_t g = screen::ReadDac();
+    const uint8_t b = screen::ReadDac();
     WriteEntry(static_cast<uint8_t>(200 + n), r, g, b);
   }
   WriteEntry(200, 10, 0, 10);
@@ -80,7 +82,7 @@ void SetFixedPaletteEntries() {
 }  // namespace
 
 bool RunGraphicsPhase() {
-  SetGraphicsMode();
+  screen::SetGraphicsMode();
   PictureBuffer = new uint8_t[kPictureBufferBytes]();
   DirectoryList = new DirectoryEntry[kDirectoryListEntries]();
   OpenResourceFile();
@@ -96,3 +98,5 @@ bool RunGraphicsPhase() {
   SetFixedPaletteEntries();
   return true;
 }
+
+}  // namespace shell

@@ -3,5 +3,5 @@
 #include "shell/shell_program.h"
 
 int main(int argc, char** argv) {
-  return platform::RunHost(argc, argv, QuillboxProgram);
+  return platform::RunHost(argc, argv, shell::QuillboxProgram);
 }

@@ -8,6 +8,8 @@
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
 
+namespace shell {
+
 namespace {
 constexpr uint8_t kMenuTextColour = 215;
 constexpr uint16_t kBarX = 232;
@@ -21,18 +23,18 @@ uint16_t BarY(unsigned entry) {
 
 void DrawMenuScreen() {
   MenuSelection = 1;
-  ClearScreen();
+  screen::ClearScreen();
   LoadScreenPalette(kMenuPaletteOffset);
-  StarRamp(StarHue::kCyan);
+  effects::StarRamp(effects::StarHue::kCyan);
   LoadScreenPicture(kMenuPictureOffset);
-  SelectBank(1);
-  DrawText(kMenuTitleColumn, kMenuTitleRow, kMenuTitle, kMenuTextColour);
+  screen::SelectBank(1);
+  screen::DrawText(kMenuTitleColumn, kMenuTitleRow, kMenuTitle, kMenuTextColour);
   uint8_t row = 12;
   for (const MenuEntry& entry : MenuEntries())
-    DrawText(entry.column, row++, entry.text, kMenuTextColour);
-  HighlightBar(kBarX, BarY(1), kBarWidth);
-  GlowStep = 1;
-  GlowLevel = 15;
+    screen::DrawText(entry.column, row++, entry.text, kMenuTextColour);
+  screen::HighlightBar(kBarX, BarY(1), kBarWidth);
+  effects::GlowStep = 1;
+  effects::GlowLevel = 15;
 }
 
 // Moves the bar by one entry; nothing is drawn at either end of the list.
@@ -41,18 +43,18 @@ void MoveSelection(int delta) {
   if (wanted < 1 || wanted > kMenuEntryCount) return;
   const unsigned old = MenuSelection;
   MenuSelection = static_cast<uint8_t>(wanted);
-  HighlightBar(kBarX, BarY(MenuSelection), kBarWidth);
-  UnhighlightBar(kBarX, BarY(old), kBarWidth);
+  screen::HighlightBar(kBarX, BarY(MenuSelection), kBarWidth);
+  screen::UnhighlightBar(kBarX, BarY(old), kBarWidth);
 }
 
 void ChooseEntry() {
   do {
-    NextFrameKey(KeyScan, KeyChar);
+    effects::NextFrameKey(KeyScan, KeyChar);
     if (KeyScan == kScanDown)
       MoveSelection(+1);
     else if (KeyScan == kScanUp)
       MoveSelection(-1);
-    PulseGlow();
+    effects::PulseGlow();
   } while (KeyChar != kEnter);
 }
 }  // namespace
@@ -65,3 +67,5 @@ void RunMainMenu() {
     MenuEntries()[MenuSelection - 1].run();
   }
 }
+
+}  // namespace shell

@@ -5,18 +5,20 @@
 #include "shell/shell_state.h"
 #include "tools/tools.h"
 
+namespace shell {
+
 namespace {
 void RequestQuit() {
   QuitRequested = true;
 }
 
 constexpr std::array<MenuEntry, kMenuEntryCount> kEntries = {{
-    {"Make a letter", 34, ComposeLetter},
-    {"Read a letter", 34, ReadLetter},
-    {"Append to a letter", 31, AppendLetter},
-    {"Change Music", 34, ChooseMusic},
-    {"Change Charset", 33, ChooseCharset},
-    {"DOS-Shell", 36, RunDosShell},
+    {"Make a letter", 34, letters::ComposeLetter},
+    {"Read a letter", 34, letters::ReadLetter},
+    {"Append to a letter", 31, letters::AppendLetter},
+    {"Change Music", 34, tools::ChooseMusic},
+    {"Change Charset", 33, tools::ChooseCharset},
+    {"DOS-Shell", 36, tools::RunDosShell},
     {"Exit program", 34, RequestQuit},
 }};
 }  // namespace
@@ -24,3 +26,5 @@ constexpr std::array<MenuEntry, kMenuEntryCount> kEntries = {{
 const std::array<MenuEntry, kMenuEntryCount>& MenuEntries() {
   return kEntries;
 }
+
+}  // namespace shell

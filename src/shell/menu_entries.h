@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace shell {
+
 struct MenuEntry {
   std::string_view text;
   uint8_t column;
@@ -18,3 +20,5 @@ constexpr uint8_t kMenuTitleRow = 7;
 
 // Entry k (1-7) is MenuEntries()[k - 1]; it lies on text row k + 11.
 const std::array<MenuEntry, kMenuEntryCount>& MenuEntries();
+
+}  // namespace shell

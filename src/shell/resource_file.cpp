@@ -9,7 +9,9 @@
 #include "platform/pc.h"
 #include "screen/dac.h"
 #include "screen/screen.h"
-#include "shell/shell_state.h"
+#include "shell/shared_resources.h"
+
+namespace shell {
 
 namespace {
 constexpr const char* kResourceFileName = "Datafile.qbx";
@@ -40,24 +42,26 @@ void CloseResourceFile() {
 }
 
 void LoadFont(uint8_t index) {
-  ReadBlock(kFontBytes * index, ActiveFont, kFontBytes);
+  ReadBlock(kFontBytes * index, screen::ActiveFont, kFontBytes);
 }
 
 void LoadScreenPalette(uint32_t offset) {
   uint8_t block[kPaletteBytesRead];
   const uint32_t got = ReadBlock(offset, block, kPaletteBytesRead);
-  SetDacWriteIndex(0);
-  for (uint32_t k = 0; k < got; ++k) WriteDac(block[k]);
+  screen::SetDacWriteIndex(0);
+  for (uint32_t k = 0; k < got; ++k) screen::WriteDac(block[k]);
 }
 
 void LoadScreenPicture(uint32_t offset) {
   if (PictureBuffer != nullptr) ReadBlock(offset, PictureBuffer, kPictureBytes);
-  SelectBank(0);
-  if (PictureBuffer != nullptr) std::memcpy(BankWindow(), PictureBuffer, kPictureBytes);
+  screen::SelectBank(0);
+  if (PictureBuffer != nullptr) std::memcpy(screen::BankWindow(), PictureBuffer, kPictureBytes);
 }
 
 void ShowLetterBackground() {
-  ClearScreen();
+  screen::ClearScreen();
   LoadScreenPalette(kLetterPaletteOffset);
   LoadScreenPicture(kLetterPictureOffset);
 }
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 constexpr uint32_t kFontBytes = 4096;
 constexpr uint32_t kFontCount = 20;
 constexpr uint32_t kDefaultFont = 4;
@@ -23,3 +25,5 @@ void LoadFont(uint8_t index);             // ActiveFont := font index (0-19)
 void LoadScreenPalette(uint32_t offset);  // DAC entries 0-199 := the palette block
 void LoadScreenPicture(uint32_t offset);  // pixel rows 0-99 := the picture; bank 0 selected
 void ShowLetterBackground();              // cleared screen, letter palette and picture
+
+}  // namespace shell

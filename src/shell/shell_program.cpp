@@ -5,13 +5,17 @@
 #include "sbplayer/sb_player.h"
 #include "screen/screen.h"
 
+namespace shell {
+
 void QuillboxProgram() {
-  ScreenStartUp();
-  SbStartUp();
-  GusStartUp();
+  screen::ScreenStartUp();
+  sbplayer::SbStartUp();
+  gusplayer::GusStartUp();
 
   if (!RunTextPhase()) return;
   if (!RunGraphicsPhase()) return;
   RunMainMenu();
   ShutDown();
 }
+
+}  // namespace shell

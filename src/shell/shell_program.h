@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace shell {
+
 // The module initialisations in order, then the main body. Returns when the program ends.
 void QuillboxProgram();
 
@@ -21,3 +23,5 @@ void ShutDown();
 // Polls keys (one PollKey per pass, letting machine time run) until the character of one is in
 // accepted; returns that character.
 char WaitForCharacter(std::string_view accepted);
+
+}  // namespace shell

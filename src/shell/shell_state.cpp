@@ -1,10 +1,11 @@
-// The shell's globals.
+// The shell's menu state.
 #include "shell/shell_state.h"
 
-uint8_t SoundDevice = 0;
-uint8_t* PictureBuffer = nullptr;
-DirectoryEntry* DirectoryList = nullptr;
+namespace shell {
+
 uint8_t MenuSelection = 0;
 bool QuitRequested = false;
 uint8_t KeyScan = 0;
 uint8_t KeyChar = 0;
+
+}  // namespace shell

@@ -1,25 +1,12 @@
-// The long-lived resources and the menu state the shell owns and the other subsystems use.
+// The long-lived resources and the menu state the shell owns; the resources it lends to the other
+// subsystems are in shared_resources.h.
 #pragma once
 
 #include <cstdint>
 
-// 0 no sound, 1 Sound Blaster, 2 UltraSound.
-extern uint8_t SoundDevice;
+#include "shell/shared_resources.h"
 
-// One name of a directory listing: up to 12 characters with their length, then the DOS
-// attribute byte.
-struct DirectoryEntry {
-  uint8_t length;
-  char name[12];
-  uint8_t attribute;
-};
-static_assert(sizeof(DirectoryEntry) == 14);
-
-constexpr int kDirectoryListEntries = 1001;
-constexpr int kPictureBufferBytes = 64000;
-
-extern uint8_t* PictureBuffer;         // 64,000 bytes, from the switch to graphics to shutdown
-extern DirectoryEntry* DirectoryList;  // 1,001 entries, alive with the PictureBuffer
+namespace shell {
 
 // The menu: the highlighted entry (1-7), the flag set by "Exit program", and the key event the
 // last PollKey of a shell loop gave.
@@ -27,3 +14,5 @@ extern uint8_t MenuSelection;
 extern bool QuitRequested;
 extern uint8_t KeyScan;
 extern uint8_t KeyChar;
+
+}  // namespace shell

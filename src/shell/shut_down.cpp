@@ -7,6 +7,8 @@
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
 
+namespace shell {
+
 namespace {
 // The fade is lowered by the player's timer interrupt; when no song advances (a failed change of
 // song, no block-end interrupts) the volume stands still, so the wait also ends after 500 ms of
@@ -14,12 +16,12 @@ namespace {
 constexpr int kFadeStallMs = 500;
 
 void WaitForSoundBlasterFade() {
-  FadeRequest = true;
-  uint8_t last = MasterVolume.load();
+  sbplayer::FadeRequest = true;
+  uint8_t last = sbplayer::MasterVolume.load();
   int unchangedMs = 0;
   while (last != 0 && unchangedMs < kFadeStallMs) {
     pc::DelayMs(1);
-    const uint8_t now = MasterVolume.load();
+    const uint8_t now = sbplayer::MasterVolume.load();
     unchangedMs = now == last ? unchangedMs + 1 : 0;
     last = now;
   }
@@ -28,22 +30,24 @@ void WaitForSoundBlasterFade() {
 
 void ShutDown() {
   if (SoundDevice == 2) {
-    GusSetVolume(0);
-    GusStopPlaying();
-    GusResetCard();
+    gusplayer::GusSetVolume(0);
+    gusplayer::GusStopPlaying();
+    gusplayer::GusResetCard();
   }
   if (SoundDevice == 1) {
     WaitForSoundBlasterFade();
-    SbStopPlaying();
-    SbFreeModule();
-    SbResetDsp();
+    sbplayer::SbStopPlaying();
+    sbplayer::SbFreeModule();
+    sbplayer::SbResetDsp();
   }
   delete[] DirectoryList;
   DirectoryList = nullptr;
   delete[] PictureBuffer;
   PictureBuffer = nullptr;
   CloseResourceFile();
-  SetTextMode();
+  screen::SetTextMode();
   pc::ConsoleWriteLine("Thanks for using Quillbox!");
   pc::ConsoleWriteLine("Your letters keep every key stroke you typed.");
 }
+
+}  // namespace shell

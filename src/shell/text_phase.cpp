@@ -1,11 +1,16 @@
 // The text phase: the Windows dialogue, the sound question and the device set-up.
+#include <string>
+
 #include "effects/star_field.h"
+#include "gusplayer/gus_card.h"
 #include "gusplayer/gus_player.h"
 #include "platform/pc.h"
 #include "sbplayer/sb_player.h"
 #include "screen/screen.h"
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
+
+namespace shell {
 
 namespace {
 constexpr std::string_view kYesNo = "YyNn";
@@ -31,22 +36,33 @@ void WindowsDialogue() {
 
 void SetUpSoundBlaster() {
   SoundDevice = 1;
-  SbSetExitCleanup(1);
-  if (!SbDetect()) {
-    // Without a card every later player call would address nothing: go on without sound.
+  sbplayer::SbSetExitCleanup(1);
+  if (!sbplayer::SbDetect()) {
+    // Without a card every later player call would address nothing: go on without sound, and
+    // say so, since the user asked for music.
+    pc::ConsoleWriteLine("No Sound Blaster found at 200h-280h: no music this time.");
     SoundDevice = 0;
     return;
   }
-  SbReportCard();
-  SbResetDsp();
-  SbSetRowLength(66);
-  SbSetMixRate(22);
+  sbplayer::SbReportCard();
+  sbplayer::SbResetDsp();
+  sbplayer::SbSetRowLength(66);
+  sbplayer::SbSetMixRate(22);
 }
 
 void SetUpUltraSound() {
   SoundDevice = 2;
-  GusResetCard();
-  GusReadConfig();
+  gusplayer::GusResetCard();
+  gusplayer::GusReadConfig();
+  if (!gusplayer::GusCardFound) {
+    // The card is not probed further; with nothing at its port the songs would go nowhere.
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string port;
+    for (int shift = 8; shift >= 0; shift -= 4)
+      port += kDigits[(gusplayer::GusBasePort >> shift) & 0xF];
+    pc::ConsoleWriteLine("No UltraSound found at " + port + "h: no music this time.");
+    SoundDevice = 0;
+  }
 }
 
 void AskSoundDevice() {
@@ -69,7 +85,7 @@ void AskSoundDevice() {
 
 char WaitForCharacter(std::string_view accepted) {
   for (;;) {
-    PollKey(KeyScan, KeyChar);
+    screen::PollKey(KeyScan, KeyChar);
     if (KeyChar != 0 && accepted.find(static_cast<char>(KeyChar)) != std::string_view::npos)
       return static_cast<char>(KeyChar);
     pc::Idle();
@@ -78,7 +94,7 @@ char WaitForCharacter(std::string_view accepted) {
 
 bool RunTextPhase() {
   pc::ConsoleClear();
-  if (WindowsRunning()) {
+  if (screen::WindowsRunning()) {
     WindowsDialogue();
     return false;
   }
@@ -87,6 +103,8 @@ bool RunTextPhase() {
   pc::ConsoleWriteLine("Press spazzz");
   WaitForCharacter(" ");
   pc::RandomizeFromClock();
-  SetUpStarField();
+  effects::SetUpStarField();
   return true;
 }
+
+}  // namespace shell

@@ -10,6 +10,8 @@
 #include "tools/charset_chooser.h"
 #include "tools/tools.h"
 
+namespace tools {
+
 namespace {
 
 struct FontName {
@@ -56,25 +58,32 @@ int NextCharsetSelection(int selection, uint8_t scan) {
   }
 }
 
+std::string_view CharsetName(int selection) {
+  if (selection < 1 || selection > static_cast<int>(kFonts.size())) return {};
+  return kFonts[static_cast<size_t>(selection - 1)].name;
+}
+
 void ChooseCharset() {
-  ClearBelowHeader();
-  StarFieldStep();
+  screen::ClearBelowHeader();
+  effects::StarFieldStep();
   int selection = 1;
-  DrawText(31, 7, "* Change charset *", 210);
-  for (const FontName& font : kFonts) DrawText(font.column, font.row, font.name, 209);
-  HighlightBar(BarX(selection), BarY(selection), kBarWidth);
+  screen::DrawText(31, 7, "* Change charset *", 210);
+  for (const FontName& font : kFonts) screen::DrawText(font.column, font.row, font.name, 209);
+  screen::HighlightBar(BarX(selection), BarY(selection), kBarWidth);
   for (;;) {
     uint8_t scan = 0;
     uint8_t character = 0;
-    NextFrameKey(scan, character);
+    effects::NextFrameKey(scan, character);
     const int next = NextCharsetSelection(selection, scan);
     if (next != selection) {
-      UnhighlightBar(BarX(selection), BarY(selection), kBarWidth);
-      HighlightBar(BarX(next), BarY(next), kBarWidth);
+      screen::UnhighlightBar(BarX(selection), BarY(selection), kBarWidth);
+      screen::HighlightBar(BarX(next), BarY(next), kBarWidth);
       selection = next;
     }
-    PulseGlow();
+    effects::PulseGlow();
     if (character == 13) break;
   }
-  LoadFont(static_cast<uint8_t>(selection - 1));
+  shell::LoadFont(static_cast<uint8_t>(selection - 1));
 }
+
+}  // namespace tools

@@ -1,6 +1,10 @@
 // The menu tools.
 #pragma once
 
+namespace tools {
+
 void ChooseCharset();  // "Change Charset"
 void ChooseMusic();    // "Change Music"
 void RunDosShell();    // "DOS-Shell"
+
+}  // namespace tools

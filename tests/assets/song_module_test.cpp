@@ -1,5 +1,5 @@
-// The written module: the M.K. layout byte for byte on a small song, and the default song as
-// both of Quillbox's players will read it. Also the qbx-song tool's outcomes.
+// The written module: the M.K. and 8CHN layouts byte for byte on small songs, and every song the
+// build makes as both of Quillbox's players will read it. Also the qbx-song tool's outcomes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +11,7 @@
 
 #include "assets/song/mod_writer.h"
 #include "assets/song/song_parser.h"
+#include "tests/support/built_songs.h"
 
 namespace qbx::song {
 namespace {
@@ -65,12 +66,30 @@ TEST(ModWriter, LaysOutHeaderPatternsAndSamples) {
   EXPECT_EQ(mod[1084 + 2048 + 100], 1);
 }
 
-// The default song, as built next to the program.
-class DefaultSong : public testing::Test {
+TEST(ModWriter, WritesAnEightChannelSongAs8chnWithEightCellsARow) {
+  SongSource song;
+  song.channels = 8;
+  song.order = {0};
+  song.patterns.resize(1);
+  song.patterns[0][1][7] = Cell{428, 1, 0xF, 0x06};  // row 1, channel 8
+  const auto mod = EncodeMod(song, {Sample{"s", std::vector<int8_t>(4, 5), 64, 0, 0}});
+  ASSERT_EQ(mod.size(), 1084u + 2048 + 4);
+  EXPECT_EQ(std::string(mod.begin() + 1080, mod.begin() + 1084), "8CHN");
+  const size_t cell = 1084 + 32 + 7 * 4;
+  EXPECT_EQ((std::vector<uint8_t>(mod.begin() + cell, mod.begin() + cell + 4)),
+            (std::vector<uint8_t>{0x01, 0xAC, 0x1F, 0x06}));
+  EXPECT_EQ(mod[1084 + 2048], 5);
+}
+
+// Every song the build makes (the default song and the shelf in MUSIC), as both of Quillbox's
+// players will read it.
+class BuiltSongModule : public testing::TestWithParam<BuiltSong> {
  protected:
   void SetUp() override {
-    bytes = ReadBytes(std::filesystem::path(QUILLBOX_BINARY_DIR) / "Datamod.QBX");
+    bytes = ReadModuleBytes(GetParam().module);
     ASSERT_GT(bytes.size(), 1084u);
+    const std::string tag(bytes.begin() + 1080, bytes.begin() + 1084);
+    channels = tag == "8CHN" ? 8 : 4;
     length = bytes[950];
     for (size_t i = 0; i < 128; ++i) patterns = std::max<size_t>(patterns, bytes[952 + i] + 1u);
     size_t sample_bytes = 0;
@@ -78,23 +97,38 @@ class DefaultSong : public testing::Test {
     samples_at = bytes.size() - sample_bytes;
   }
   std::array<uint8_t, 4> CellAt(size_t pattern, size_t row, size_t channel) const {
-    const size_t at = 1084 + pattern * 1024 + row * 16 + channel * 4;
+    const size_t at = 1084 + (pattern * 64 + row) * channels * 4 + channel * 4;
     return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
   }
   std::vector<uint8_t> bytes;
+  size_t channels = 4;
   size_t length = 0;
   size_t patterns = 0;
   size_t samples_at = 0;
 };
 
-TEST_F(DefaultSong, IsAFourChannelModuleBothLoadersReadAlike) {
-  EXPECT_EQ(std::string(bytes.begin() + 1080, bytes.begin() + 1084), "M.K.");
+TEST(SongShelf, HoldsFourSongsOrMoreEachFromItsOwnSource) {
+  const auto songs = BuiltSongs();
+  EXPECT_GE(songs.size(), 5u) << "the default song and four or more in MUSIC";
+  for (const auto& song : songs) {
+    EXPECT_TRUE(std::filesystem::exists(song.module)) << song.module;
+    EXPECT_TRUE(std::filesystem::exists(song.source)) << song.source;
+  }
+}
+
+TEST_P(BuiltSongModule, IsAModuleBothLoadersReadAlike) {
+  const std::string tag(bytes.begin() + 1080, bytes.begin() + 1084);
+  EXPECT_TRUE(tag == "M.K." || tag == "8CHN") << tag;
+  if (GetParam().name == "Datamod") {
+    EXPECT_EQ(tag, "M.K.") << "the default song stays at four channels";
+  }
   EXPECT_GE(length, 1u);
   EXPECT_LE(length, 128u);
   // One player counts patterns from the order list, the other from the file size: they agree
   // only when the samples end the file right after whole patterns.
-  EXPECT_EQ(samples_at, 1084 + patterns * 1024);
-  EXPECT_EQ((samples_at - 1083) / 1024, patterns);
+  const size_t pattern_size = 256 * channels;
+  EXPECT_EQ(samples_at, 1084 + patterns * pattern_size);
+  EXPECT_EQ((samples_at - 1083) / pattern_size, patterns);
   for (size_t s = 0; s < 31; ++s) {
     const size_t h = 20 + 30 * s;
     const uint32_t size = 2 * Word(bytes, h + 22), start = 2 * Word(bytes, h + 26),
@@ -105,18 +139,20 @@ TEST_F(DefaultSong, IsAFourChannelModuleBothLoadersReadAlike) {
     EXPECT_EQ(bytes[h + 24], 0) << "finetune of sample " << s + 1;
     EXPECT_LE(bytes[h + 25], 64) << "volume of sample " << s + 1;
     EXPECT_GE(loop, 10u) << "every sample loops, if only on silence, so no channel drops out";
+    // The Sound Blaster player ends every loop 20 bytes before the sample's end: only then do
+    // both players loop at the same point and play the note in tune.
     EXPECT_EQ(start + loop + 20, size) << "sample " << s + 1;
   }
 }
 
-TEST_F(DefaultSong, UsesOnlyNotesAndEffectsBothPlayersShare) {
+TEST_P(BuiltSongModule, UsesOnlyNotesAndEffectsBothPlayersShare) {
   static const std::set<uint32_t> kPeriods = {
       856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
       302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
   std::set<size_t> used;
   for (size_t p = 0; p < patterns; ++p) {
     for (size_t row = 0; row < 64; ++row) {
-      for (size_t c = 0; c < 4; ++c) {
+      for (size_t c = 0; c < channels; ++c) {
         const auto cell = CellAt(p, row, c);
         const uint32_t sample = (cell[0] & 0xF0u) | (cell[2] >> 4);
         const uint32_t period = (cell[0] & 0x0Fu) * 256u + cell[1];
@@ -134,22 +170,25 @@ TEST_F(DefaultSong, UsesOnlyNotesAndEffectsBothPlayersShare) {
         const bool allowed = (effect == 0 && x == 0) || effect == 1 || effect == 2 || effect == 9 ||
                              effect == 0xB || (effect == 0xC && x <= 64) ||
                              (effect == 0xD && x == 0) || (effect == 0xE && (x >> 4) == 0xC) ||
-                             (effect == 0xF && x != 0);
+                             (effect == 0xF && x != 0 && (x < 0x10 || x >= 0x20));
         EXPECT_TRUE(allowed) << std::hex << effect << " " << x;
         if (effect == 0xB) {
           EXPECT_LT(x, length);
         }
-        if (effect == 0xC) ADD_FAILURE() << "volume changes shift the Sound Blaster mix's level";
+        if (effect == 0xC || effect == 0xE) {
+          ADD_FAILURE() << "volume changes and cuts shift the Sound Blaster mix's level";
+        }
       }
     }
   }
-  EXPECT_GE(used.size(), 5u) << "pad, bass, lead and drums";
+  EXPECT_GE(used.size(), 5u) << "five sounds or more: a song, not a test tone";
 }
 
-TEST_F(DefaultSong, FourLoudestPeaksStayInsideTheSoundBlasterMix) {
+TEST_P(BuiltSongModule, LoudestPeaksStayInsideTheSoundBlasterMix) {
   // The Sound Blaster mixer adds (sample + 128) x volume / 64 per channel to 8080h and keeps the
-  // low byte of a quarter of it: the four channels together must stay below 896.
-  std::array<int, 4> loudest{};
+  // low byte of a quarter (four channels) or an eighth (eight) of it: the channels together must
+  // stay below 896 or 1920.
+  std::vector<int> loudest(channels, 0);
   std::vector<int> peak(32, 0);
   size_t at = samples_at;
   for (size_t s = 0; s < 31; ++s) {
@@ -163,17 +202,19 @@ TEST_F(DefaultSong, FourLoudestPeaksStayInsideTheSoundBlasterMix) {
   }
   for (size_t p = 0; p < patterns; ++p) {
     for (size_t row = 0; row < 64; ++row) {
-      for (size_t c = 0; c < 4; ++c) {
+      for (size_t c = 0; c < channels; ++c) {
         const auto cell = CellAt(p, row, c);
         const size_t sample = (cell[0] & 0xF0u) | (cell[2] >> 4);
         if (sample != 0) loudest[c] = std::max(loudest[c], peak[sample]);
       }
     }
   }
-  EXPECT_LT(loudest[0] + loudest[1] + loudest[2] + loudest[3], 896);
+  int sum = 0;
+  for (int l : loudest) sum += l;
+  EXPECT_LT(sum, channels == 8 ? 1920 : 896);
 }
 
-TEST_F(DefaultSong, EveryRowFitsTheSoundBlasterBlockAndThePassLastsOneToTwoMinutes) {
+TEST_P(BuiltSongModule, EveryRowFitsTheSoundBlasterBlockAndAPassLastsAMinuteOrMore) {
   // The Sound Blaster player mixes one row into one block of (speed x 105 / 10) x (rate /
   // (tempo x 4)) samples, cut off at 4000: a slower row would play faster there than elsewhere.
   constexpr int kRate = 22222;
@@ -183,7 +224,7 @@ TEST_F(DefaultSong, EveryRowFitsTheSoundBlasterBlockAndThePassLastsOneToTwoMinut
     const size_t pattern = bytes[952 + position];
     bool leave = false;
     for (size_t row = 0; row < 64 && !leave; ++row) {
-      for (size_t c = 0; c < 4; ++c) {
+      for (size_t c = 0; c < channels; ++c) {
         const auto cell = CellAt(pattern, row, c);
         const int effect = cell[2] & 0x0F, x = cell[3];
         if (effect == 0xF) (x <= 15 ? speed : tempo) = x;
@@ -195,14 +236,17 @@ TEST_F(DefaultSong, EveryRowFitsTheSoundBlasterBlockAndThePassLastsOneToTwoMinut
     }
   }
   EXPECT_GE(seconds, 60.0);
-  EXPECT_LE(seconds, 120.0);
+  EXPECT_LE(seconds, 240.0);
 }
 
-TEST_F(DefaultSong, IsExactlyWhatTheSourceBuilds) {
-  const auto source =
-      ReadText(std::filesystem::path(QUILLBOX_SOURCE_DIR) / "assets/song/datamod.song");
-  EXPECT_EQ(BuildModule(ParseSong(source)), bytes);
+TEST_P(BuiltSongModule, IsExactlyWhatTheSourceBuilds) {
+  EXPECT_EQ(BuildModule(ParseSong(ReadText(GetParam().source))), bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Songs, BuiltSongModule, testing::ValuesIn(BuiltSongs()),
+                         [](const testing::TestParamInfo<BuiltSong>& param_info) {
+                           return BuiltSongName(param_info.param);
+                         });
 
 // qbx-song on the command line.
 struct ToolRun {

@@ -19,6 +19,11 @@ std::string WithPattern(const std::string& rows, const std::string& order = "ord
   return kHeader + "pattern 0\n" + rows + order;
 }
 
+const std::string kEmptyRow = " | --- .. ... | --- .. ... | --- .. ...\n";
+// The other seven cells of an eight-channel row; the last plays sample 3.
+const std::string kEmptyRow8 =
+    " | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. ... | C-2 03 ...\n";
+
 TEST(SongParser, ReadsTitleInstrumentsCellsAndOrder) {
   const auto song =
       ParseSong(WithPattern("  00 | C-1 01 F08 | --- .. F64 | --- .. ... | A#3 03 C20\n"
@@ -43,6 +48,29 @@ TEST(SongParser, ReadsTitleInstrumentsCellsAndOrder) {
   EXPECT_EQ(p[63][3], Cell{});
 }
 
+TEST(SongParser, AnEightChannelSongHasEightCellsARow) {
+  const auto song =
+      ParseSong(kHeader + "channels 8\npattern 0\n  00 | C-2 01 ..." + kEmptyRow8 + "order 0\n");
+  EXPECT_EQ(song.channels, 8);
+  EXPECT_EQ(song.patterns[0][0][0].period, 428);
+  EXPECT_EQ(song.patterns[0][0][7].sample, 3);
+  EXPECT_EQ(ParseSong(WithPattern("")).channels, 4) << "four when the source does not say";
+}
+
+TEST(SongParser, ReadsChipVoicesAndTheirSettings) {
+  const auto song = ParseSong(
+      "instrument 2 \"arp\" chip wave=triangle duty=0.125 chord=4,5,6 arpeggio=8 loop=24\n"
+      "instrument 3 \"snare\" noise hold=3\n"
+      "instrument 4 \"piano\" tone loop=0 damping=1.5\npattern 0\norder 0\n");
+  ASSERT_EQ(song.instruments.size(), 3u);
+  EXPECT_EQ(song.instruments[0].voice, Voice::kChip);
+  EXPECT_EQ(song.instruments[0].wave, Wave::kTriangle);
+  EXPECT_DOUBLE_EQ(song.instruments[0].duty, 0.125);
+  EXPECT_EQ(song.instruments[0].arpeggio, 8);
+  EXPECT_EQ(song.instruments[1].hold, 3);
+  EXPECT_DOUBLE_EQ(song.instruments[2].damping, 1.5);
+}
+
 TEST(SongParser, PatternsBelowTheHighestPlayedOneMayBeLeftOutAndAreEmpty) {
   const auto song =
       ParseSong(kHeader + "pattern 2\n  00 | C-2 01 ... | --- .. ... | --- .. ... | --- .. ...\n" +
@@ -61,8 +89,6 @@ struct BadSource {
 void PrintTo(const BadSource& c, std::ostream* out) {
   *out << c.what;
 }
-
-const std::string kEmptyRow = " | --- .. ... | --- .. ... | --- .. ...\n";
 
 class SongParserRejects : public testing::TestWithParam<BadSource> {};
 
@@ -98,6 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"loud volume", WithPattern("00 | C-2 01 C41" + kEmptyRow), 5, "above 64"},
         BadSource{"break to a row", WithPattern("00 | C-2 01 D10" + kEmptyRow), 5, "D00"},
         BadSource{"speed 0", WithPattern("00 | C-2 01 F00" + kEmptyRow), 5, "F00"},
+        BadSource{"speed 16", WithPattern("00 | C-2 01 F10" + kEmptyRow), 5, "speed on one"},
+        BadSource{"tempo 31", WithPattern("00 | C-2 01 F1F" + kEmptyRow), 5, "speed on one"},
+        BadSource{"six channels", kHeader + "channels 6\n", 4, "4 or 8"},
+        BadSource{"channels after a pattern", kHeader + "pattern 0\nchannels 8\n", 5,
+                  "before the first"},
+        BadSource{"channels twice", kHeader + "channels 8\nchannels 8\n", 5, "once"},
+        BadSource{"four cells in eight channels",
+                  kHeader + "channels 8\npattern 0\n00 | --- .. ..." + kEmptyRow, 6, "8 cells"},
+        BadSource{"unknown wave", "instrument 1 \"c\" chip wave=sine\n", 1, "wave must be"},
+        BadSource{"vibrato on a chip", "instrument 1 \"c\" chip loop=4 vibrato=2,5\n", 1,
+                  "looped tone"},
+        BadSource{"held too long", "instrument 1 \"n\" noise hold=65\n", 1, "hold must be"},
         BadSource{"effect digits", WithPattern("00 | C-2 01 FG1" + kEmptyRow), 5, "bad effect"},
         BadSource{"jump past the order", WithPattern("00 | C-2 01 B01" + kEmptyRow), 5,
                   "past the end"},

@@ -1,23 +1,18 @@
-// The default song through libopenmpt, an independent MOD player: its length, that it comes
-// back to its start for ever, and that the moment of the jump back is quiet.
+// Every song the build makes through libopenmpt, an independent MOD player: a pass of a minute or
+// more, a song that comes back to its start for ever, and no gap where it does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
+#include <sstream>
+
+#include "tests/support/built_songs.h"
 
 namespace {
 
 constexpr int kRate = 22050;
-
-std::vector<char> SongBytes() {
-  std::ifstream in(std::filesystem::path(QUILLBOX_BINARY_DIR) / "Datamod.QBX", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<float> Render(openmpt::module& mod, double seconds) {
   std::vector<float> out(static_cast<size_t>(seconds * kRate));
@@ -37,13 +32,16 @@ double Rms(const std::vector<float>& v, size_t from, size_t to) {
   return std::sqrt(sum / static_cast<double>(to - from));
 }
 
-TEST(DefaultSongPlayback, LastsOneToTwoMinutesAndLoops) {
-  const auto bytes = SongBytes();
-  openmpt::module mod(bytes);
-  EXPECT_EQ(mod.get_num_channels(), 4);
+class SongPlayback : public testing::TestWithParam<BuiltSong> {};
+
+TEST_P(SongPlayback, LastsAMinuteOrMoreAndLoopsWithoutAGap) {
+  const auto bytes = ReadModuleBytes(GetParam().module);
+  std::ostringstream log;
+  openmpt::module mod(bytes, log);
+  EXPECT_TRUE(mod.get_num_channels() == 4 || mod.get_num_channels() == 8);
   const double length = mod.get_duration_seconds();
   EXPECT_GE(length, 60.0);
-  EXPECT_LE(length, 120.0);
+  EXPECT_LE(length, 240.0);
 
   // Played on past its end in small steps, noting where it comes back to the first position.
   mod.set_repeat_count(-1);
@@ -68,17 +66,23 @@ TEST(DefaultSongPlayback, LastsOneToTwoMinutesAndLoops) {
                                       [](float a, float b) { return std::abs(a) < std::abs(b); });
   EXPECT_LT(std::abs(peak), 0.9f) << "no clipping";
 
-  // Before the jump back everything has faded, so no note is cut there.
+  // Around the jump back the music goes on: no tenth of a second within a second of it is much
+  // quieter than the song as a whole (a song that fades to silence first would be).
   const double body = Rms(audio, 0, loop);
-  EXPECT_LT(Rms(audio, loop - kRate / 4, loop - kStep), body / 8);
-  float tail = 0;
-  for (size_t i = loop - kRate / 100; i < loop - kStep; ++i)
-    tail = std::max(tail, std::abs(audio[i]));
-  EXPECT_LT(tail, std::abs(peak) / 10);
+  const size_t tenth = kRate / 10;
+  double quietest = body;
+  for (size_t at = loop - kRate; at + tenth <= loop + kRate; at += tenth / 2)
+    quietest = std::min(quietest, Rms(audio, at, at + tenth));
+  EXPECT_GT(quietest, body / 8) << "a gap at the loop";
   // And what follows is the song's start again.
-  openmpt::module fresh(bytes);
+  openmpt::module fresh(bytes, log);
   const auto first = Render(fresh, 4);
   EXPECT_NEAR(Rms(audio, loop + kRate, loop + 3 * kRate), Rms(first, kRate, 3 * kRate), 0.01);
 }
+
+INSTANTIATE_TEST_SUITE_P(Songs, SongPlayback, testing::ValuesIn(BuiltSongs()),
+                         [](const testing::TestParamInfo<BuiltSong>& param_info) {
+                           return BuiltSongName(param_info.param);
+                         });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "assets/song/song_parser.h"
 #include "assets/song/synth.h"
@@ -75,7 +76,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "instrument 1 \"bell\" tone amp=46 cycle=32 loop=0 decay=0.4 length=1.5"},
         Instrument{"Kick",
                    "instrument 1 \"kick\" kick amp=127 from=140 to=48 decay=0.1 length=0.35"},
-        Instrument{"Hat", "instrument 1 \"hat\" noise amp=20 highpass=0.6 decay=0.03 length=0.15"}),
+        Instrument{"Hat", "instrument 1 \"hat\" noise amp=20 highpass=0.6 decay=0.03 length=0.15"},
+        Instrument{"StruckString",
+                   "instrument 1 \"piano\" tone amp=100 cycle=64 loop=0 harmonics=1,0.5,0.3,0.2 "
+                   "damping=1.3 decay=1 length=2"},
+        Instrument{"ChipPulse",
+                   "instrument 1 \"lead\" chip wave=pulse duty=0.25 amp=56 cycle=32 loop=4 "
+                   "decay=0.15 sustain=0.7"},
+        Instrument{"ChipTriangle",
+                   "instrument 1 \"bass\" chip wave=triangle amp=88 cycle=64 loop=2 decay=0.1"},
+        Instrument{"ChipSaw", "instrument 1 \"saw\" chip wave=saw amp=60 cycle=16 loop=1"},
+        Instrument{"ChipArpeggio",
+                   "instrument 1 \"arp\" chip wave=pulse duty=0.125 amp=40 cycle=32 loop=30 "
+                   "chord=10,12,15 arpeggio=10 decay=0.25 sustain=0.6"},
+        Instrument{"ChipOnce",
+                   "instrument 1 \"blip\" chip wave=pulse amp=50 cycle=32 loop=0 length=0.2"},
+        Instrument{"ChipNoise",
+                   "instrument 1 \"snare\" noise amp=60 hold=3 highpass=0.25 length=0.2"}),
     [](const testing::TestParamInfo<Instrument>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -115,6 +132,48 @@ TEST(Synthesiser, AToneHoldsItsPitch) {
   }
 }
 
+// Rising edges of a pulse wave between two bytes of a sample.
+int RisingEdges(const std::vector<int8_t>& data, size_t from, size_t to) {
+  int edges = 0;
+  for (size_t i = from + 1; i < to; ++i) edges += data[i - 1] < 0 && data[i] >= 0;
+  return edges;
+}
+
+TEST(Synthesiser, AChipArpeggioSoundsEachChordVoiceInTurnInWholeCycles) {
+  // Root cycle 32 bytes, 8 root cycles a step: 256 bytes each of 8, 10 and 12 cycles (4:5:6).
+  const Sample s = Synthesise(ParsedInstrument(
+      "instrument 1 \"arp\" chip wave=pulse amp=60 cycle=32 loop=24 chord=4,5,6 arpeggio=8"));
+  ASSERT_EQ(s.loop_length, 768u);
+  ASSERT_EQ(s.loop_start % 768, 0u) << "the loop starts on a whole pass of the arpeggio";
+  const int expected[] = {8, 10, 12};
+  for (size_t step = 0; step < 3; ++step) {
+    const size_t from = s.loop_start + 256 * step;
+    // Each step starts high, on its first byte, so a step of n cycles has n - 1 rises inside it
+    // and one more at the start of the next.
+    EXPECT_EQ(RisingEdges(s.data, from, from + 256 + 1), expected[step]) << "step " << step;
+  }
+}
+
+TEST(Synthesiser, DampingTakesTheUpperHarmonicsAwayFirst) {
+  // How much a sound moves from byte to byte against its size: high for bright sounds.
+  auto brightness = [](const std::vector<int8_t>& d, size_t from, size_t to) {
+    double moves = 0, size = 1;
+    for (size_t i = from + 1; i < to; ++i) {
+      moves += std::abs(d[i] - d[i - 1]);
+      size += std::abs(d[i]);
+    }
+    return moves / size;
+  };
+  const std::string tone =
+      "instrument 1 \"p\" tone amp=100 cycle=64 loop=0 harmonics=1,0.6,0.4,0.3 decay=1 "
+      "length=2 damping=";
+  const auto plain = Synthesise(ParsedInstrument(tone + "0")).data;
+  const auto struck = Synthesise(ParsedInstrument(tone + "2")).data;
+  EXPECT_NEAR(brightness(struck, 0, 400), brightness(plain, 0, 400),
+              0.1 * brightness(plain, 0, 400));
+  EXPECT_LT(brightness(struck, 8000, 9000), 0.7 * brightness(plain, 8000, 9000));
+}
+
 TEST(Synthesiser, RefusesInstrumentsItCannotMake) {
   struct Case {
     const char* definition;
@@ -125,7 +184,12 @@ TEST(Synthesiser, RefusesInstrumentsItCannotMake) {
         Case{"instrument 1 \"big\" tone cycle=512 loop=200", "64 KB"},
         Case{"instrument 1 \"tiny\" tone cycle=8 loop=1", "10 bytes"},
         Case{"instrument 1 \"mute\" tone harmonics=0,0", "no audible"},
-        Case{"instrument 1 \"high\" tone cycle=8 harmonics=0,0,0,1", "no audible"}}) {
+        Case{"instrument 1 \"high\" tone cycle=8 harmonics=0,0,0,1", "no audible"},
+        Case{"instrument 1 \"c\" chip loop=4 chord=4,5,6", "one note at a time"},
+        Case{"instrument 1 \"c\" chip loop=12 chord=4,5,6 arpeggio=2", "arpeggio step"},
+        Case{"instrument 1 \"c\" chip loop=10 chord=4,5,6 arpeggio=4", "whole passes"},
+        Case{"instrument 1 \"c\" chip cycle=8 loop=1", "10 bytes"},
+        Case{"instrument 1 \"c\" chip cycle=512 loop=200", "64 KB"}}) {
     try {
       Synthesise(ParsedInstrument(c.definition));
       ADD_FAILURE() << c.definition << " was made";

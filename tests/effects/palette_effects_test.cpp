@@ -8,6 +8,9 @@
 #include "screen/dac.h"
 #include "tests/screen/screen_fixture.h"
 
+using namespace effects;
+using namespace screen;
+
 namespace {
 
 using PaletteTest = ScreenFixture;

@@ -6,6 +6,8 @@
 #include "platform/pc.h"
 #include "tests/screen/screen_fixture.h"
 
+using namespace effects;
+
 namespace {
 
 class StarFieldTest : public ScreenFixture {

@@ -9,6 +9,8 @@
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_player.h"
 
+using namespace gusplayer;
+
 namespace gustest {
 namespace {
 

@@ -11,6 +11,8 @@
 #include "gusplayer/gus_sequencer.h"
 #include "platform/pc.h"
 
+using namespace gusplayer;
+
 namespace gustest {
 namespace {
 

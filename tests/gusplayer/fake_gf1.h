@@ -91,13 +91,13 @@ class FakeGf1 : public platform::Device {
   }
   uint16_t ReadRegister() const {
     const uint32_t position =
-        reportPlayedTo ? playedTo[voice_] : VoiceAddress(voice_, gf1::kPositionHigh);
-    if (reg_ == gf1::kReadPositionHigh) return Gf1AddressHigh(position);
-    if (reg_ == gf1::kReadPositionLow) return Gf1AddressLow(position);
+        reportPlayedTo ? playedTo[voice_] : VoiceAddress(voice_, gusplayer::gf1::kPositionHigh);
+    if (reg_ == gusplayer::gf1::kReadPositionHigh) return gusplayer::Gf1AddressHigh(position);
+    if (reg_ == gusplayer::gf1::kReadPositionLow) return gusplayer::Gf1AddressLow(position);
     return 0;
   }
   void Store(uint16_t value) {
-    if (reg_ < 0x40 && reg_ != gf1::kActiveVoices) {
+    if (reg_ < 0x40 && reg_ != gusplayer::gf1::kActiveVoices) {
       voiceRegs_[voice_][reg_] = value;
     } else {
       globalRegs_[reg_] = value;
@@ -106,7 +106,7 @@ class FakeGf1 : public platform::Device {
     if (reg_ != 0x43 && reg_ != 0x44) Log(reg_, value);
   }
   void Log(uint8_t reg, uint16_t value) {
-    writes.push_back({voice_, reg, value, MillisecondCounter.load()});
+    writes.push_back({voice_, reg, value, gusplayer::MillisecondCounter.load()});
   }
 
   uint16_t base_;

@@ -60,7 +60,7 @@ class GusFixture : public ::testing::Test {
   GusFixture() : drive_(MakeDrive()), machine_(FixtureConfig(drive_)), scope_(machine_) {
     machine_.MapPorts(kBase, kBase + 0x0F, &gf1_);
     machine_.MapPorts(kBase + 0x100, kBase + 0x10F, &gf1_);
-    GusBasePort = kBase;
+    gusplayer::GusBasePort = kBase;
   }
   ~GusFixture() override { std::filesystem::remove_all(drive_); }
 

@@ -1,4 +1,5 @@
-// Songs through the player and the emulated GF1, and through libopenmpt: the same rows in the same
+// Songs (a test song and every song the build makes) through the player and the emulated GF1, and
+// through libopenmpt: the same rows in the same
 // order at the same times, the same notes, and pitches within the player's known differences
 // (its tempo of 2 x BPM / 5 ticks a second truncated, its NTSC-clock frequency table rounded for
 // a 30,870 Hz chip, and the three octaves of its note lookup).
@@ -16,6 +17,9 @@
 #include "gusplayer/gus_sequencer.h"
 #include "platform/audio_mixer.h"
 #include "platform/gf1.h"
+#include "tests/support/built_songs.h"
+
+using namespace gusplayer;
 
 namespace gustest {
 namespace {
@@ -24,7 +28,7 @@ struct RowStart {
   int pattern;
   int row;
   double seconds;
-  int notes[4];   // note index started on this row per channel, or -1
+  int notes[8];   // note index started on this row per channel, or -1
   int tempo = 0;  // openmpt's, in beats per minute
 };
 
@@ -70,7 +74,8 @@ class OracleTest : public ::testing::Test {
     std::vector<RowStart> rows;
     uint32_t offset = GusRowOffset;
     double first = -1;
-    uint16_t wantFrequency[4] = {};
+    uint16_t wantFrequency[8] = {};
+    const uint32_t rowBytes = 4u * GusChannelCount;
     platform::Tick checkAt = platform::kNever;
     int16_t sink[2048];
     for (int step = 0; step < 4'000'000; ++step) {
@@ -82,7 +87,7 @@ class OracleTest : public ::testing::Test {
       }
       if (machine.Now() >= checkAt && chip) {
         // The update pass has given the chip the frequencies of the row's notes.
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < GusChannelCount; ++c)
           if (wantFrequency[c]) {
             EXPECT_EQ(chip->voice(c).frequency, wantFrequency[c]) << c;
           }
@@ -90,13 +95,15 @@ class OracleTest : public ::testing::Test {
       }
       if (GusRowOffset == offset) continue;
       offset = GusRowOffset;
-      const uint32_t last = offset - 16;
-      RowStart r{
-          static_cast<int>(last / 1024), static_cast<int>(last % 1024 / 16), 0, {-1, -1, -1, -1}};
+      const uint32_t last = offset - rowBytes;
+      RowStart r{static_cast<int>(last / (64 * rowBytes)),
+                 static_cast<int>(last % (64 * rowBytes) / rowBytes),
+                 0,
+                 {-1, -1, -1, -1, -1, -1, -1, -1}};
       const double now = platform::SecondsFromTicks(machine.Now());
       if (first < 0) first = now;
       r.seconds = now - first;
-      for (int c = 0; c < 4; ++c) {
+      for (int c = 0; c < GusChannelCount; ++c) {
         wantFrequency[c] = 0;
         if (GusChannels[c].state != kGusStartNote) continue;
         r.notes[c] = GusNoteFor(GusChannels[c].period);
@@ -114,6 +121,7 @@ class OracleTest : public ::testing::Test {
   std::vector<RowStart> PlayThroughOpenMpt(const std::vector<uint8_t>& bytes) {
     std::ostringstream log;
     openmpt::module mod(bytes, log);
+    channels_ = mod.get_num_channels();
     std::vector<RowStart> rows;
     constexpr int kRate = 48000;
     std::vector<int16_t> buffer(48);
@@ -125,8 +133,8 @@ class OracleTest : public ::testing::Test {
         order = mod.get_current_order();
         row = mod.get_current_row();
         const int pattern = mod.get_current_pattern();
-        RowStart r{pattern, row, before, {-1, -1, -1, -1}, mod.get_current_tempo()};
-        for (int c = 0; c < 4; ++c) {
+        RowStart r{pattern, row, before, {-1, -1, -1, -1, -1, -1, -1, -1}, mod.get_current_tempo()};
+        for (int c = 0; c < mod.get_num_channels() && c < 8; ++c) {
           const int note =
               mod.get_pattern_row_channel_command(pattern, row, c, openmpt::module::command_note);
           if (note != 0) r.notes[c] = note;
@@ -137,6 +145,8 @@ class OracleTest : public ::testing::Test {
     }
     return rows;
   }
+
+  int channels_ = 4;  // of the song openmpt played last
 
   // The player's tempo of the same row: (2 x BPM) / 5 ticks a second, truncated.
   static double TempoRatio(int bpm) {
@@ -158,12 +168,13 @@ class OracleTest : public ::testing::Test {
       const RowStart& a = ours[i];
       const RowStart& b = theirs[i];
       if (i > 0) {
-        // openmpt times the song's very first tick at the initial 125 BPM, before row 0's F
-        // command; the player's first tick interval already follows that command.
-        // (Row 0 is seen before its commands run: its tempo shows at row 1.)
+        // openmpt times a 4-channel song's very first tick at the initial 125 BPM, before row
+        // 0's F command (an 8-channel song's follows the command); the player's first tick
+        // interval already follows it. (Row 0 is seen before its commands run: its tempo shows
+        // at row 1.)
         const int tempo = i == 1 ? b.tempo : theirs[i - 1].tempo;
         double duration = b.seconds - theirs[i - 1].seconds;
-        if (i == 1) duration += 2.5 / tempo - 2.5 / 125;
+        if (i == 1 && channels_ == 4) duration += 2.5 / tempo - 2.5 / 125;
         expected += duration * TempoRatio(tempo);
       }
       EXPECT_EQ(a.pattern, b.pattern) << i;
@@ -173,7 +184,7 @@ class OracleTest : public ::testing::Test {
       // (0.02% here); its row changes are seen per 1 ms read, the player's per 0.5 ms step.
       EXPECT_NEAR(a.seconds, expected, 0.0025 + 0.0004 * expected) << a.pattern << ":" << a.row;
       worst = std::max(worst, std::abs(a.seconds - expected));
-      for (int c = 0; c < 4; ++c) {
+      for (int c = 0; c < 8; ++c) {
         EXPECT_EQ(a.notes[c] >= 0, b.notes[c] >= 0) << a.pattern << ":" << a.row << " ch " << c;
         if (a.notes[c] < 0 || b.notes[c] < 0) continue;
         if (notes++ == 0) noteOffset = b.notes[c] - a.notes[c];
@@ -193,15 +204,20 @@ TEST_F(OracleTest, TestSongHasTheSameRowsTimesAndNotes) {
   RecordProperty("worst_time_difference_ms", std::to_string(worst * 1000));
 }
 
-TEST_F(OracleTest, DefaultSongHasTheSameRowsTimesAndNotes) {
-  const auto path = std::filesystem::path(QUILLBOX_BINARY_DIR) / "Datamod.QBX";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no default song built";
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                   std::istreambuf_iterator<char>());
+// Every song the build makes: the default song and the shelf in MUSIC.
+class BuiltSongOracle : public OracleTest, public testing::WithParamInterface<BuiltSong> {};
+
+TEST_P(BuiltSongOracle, HasTheSameRowsTimesAndNotes) {
+  const auto bytes = ReadModuleBytes(GetParam().module);
+  ASSERT_FALSE(bytes.empty()) << GetParam().module;
   const double worst = Compare(bytes);
   RecordProperty("worst_time_difference_ms", std::to_string(worst * 1000));
 }
+
+INSTANTIATE_TEST_SUITE_P(Songs, BuiltSongOracle, testing::ValuesIn(BuiltSongs()),
+                         [](const testing::TestParamInfo<BuiltSong>& param_info) {
+                           return BuiltSongName(param_info.param);
+                         });
 
 // One looped sine cycle of 32 bytes played at period 428 sounds at 8,363 / 32 Hz, less the
 // player's half percent.

@@ -10,6 +10,8 @@
 #include "gusplayer/gus_player.h"
 #include "gusplayer/gus_player_state.h"
 
+using namespace gusplayer;
+
 namespace gustest {
 namespace {
 
@@ -19,7 +21,7 @@ class PlayerTest : public GusFixture {
     ModSong song;
     song.tag = tag;
     song.channels = channels;
-    song.samples[0].words = 50;
+    song.samples[0].lengthWords = 50;
     song.Cell(0, 0, 0, 1, 428);
     Put("SONG.MOD", song.Bytes());
     GusStartUp();

@@ -16,6 +16,9 @@
 #include "platform/keys.h"
 #include "shell/shell_program.h"
 
+using namespace gusplayer;
+using namespace shell;
+
 namespace gustest {
 namespace {
 

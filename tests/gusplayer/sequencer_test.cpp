@@ -6,6 +6,8 @@
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_sequencer.h"
 
+using namespace gusplayer;
+
 namespace gustest {
 namespace {
 

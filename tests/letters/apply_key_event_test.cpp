@@ -10,6 +10,9 @@
 #include "screen/regions.h"
 #include "tests/letters/recording_screen.h"
 
+using namespace letters;
+using namespace screen;
+
 namespace {
 
 using Calls = std::vector<std::string>;

@@ -7,6 +7,8 @@
 
 #include "letters/letter_keys.h"
 
+using namespace letters;
+
 namespace {
 
 struct MoveCase {

@@ -18,6 +18,9 @@
 #include "screen/screen.h"
 #include "tests/shell/scripted_machine.h"
 
+using namespace letters;
+using namespace screen;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -63,7 +63,22 @@ std::string BusyLetter() {
   return keys;
 }
 
-class LetterRun : public HeadlessRun {};
+class LetterRun : public HeadlessRun {
+ protected:
+  // Runs script, waits until the drive's file holds size bytes (or a few seconds went by), then
+  // kills the program as a closed window or a power cut would; returns whether it was killed.
+  bool KillOnceWritten(const std::string& script, const std::string& file, size_t size) {
+    const int pid = Start(script, 2000000);
+    if (pid <= 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (ReadDriveFile(file).size() < size && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
+  }
+};
 
 TEST_F(LetterRun, ComposedFileHoldsTheRawKeyPairsEndingInOneEsc) {
   const RunResult run = Run(Compose("A.LTR",
@@ -84,6 +99,34 @@ TEST_F(LetterRun, FailedCreateAsksAgainKeepingTheName) {
                             kExitFromMenu);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(ReadDriveFile("B.LTR"), Pairs({0x2C7A, 0x011B}));
+}
+
+TEST_F(LetterRun, TakenNameIsRefusedAndLeftAsItWas) {
+  // Under its own name, another letter case and an extension DOS cuts to the taken one; then a
+  // new name is taken.
+  WriteDriveFile("OLD.LTR", Pairs({0x2D78, 0x011B}));
+  const std::string back = Key("Backspace");
+  const RunResult run =
+      Run(kMakeLetter + "text OLD.LTR\n" + Key("Enter") + back + back + back + "text ltr\n" +
+          Key("Enter") + "text x\n" + Key("Enter") + back + back + "text x\n" + Key("Enter") +
+          "wait 5\ntext z\nkey Esc\nwait 5\n" + kExitFromMenu);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadDriveFile("OLD.LTR"), Pairs({0x2D78, 0x011B}));
+  EXPECT_EQ(ReadDriveFile("OLD.LTX"), Pairs({0x2C7A, 0x011B}));
+}
+
+TEST_F(LetterRun, EscInTheNamePromptGoesBackToTheMenuWithNothingCreated) {
+  // Esc as the first key, and Esc after a name that cannot be created: both times the menu
+  // takes the exit keys.
+  const RunResult run =
+      Run(kMakeLetter + Key("Esc") + "wait 5\n" + kMakeLetter + "text A*\nkey Enter\nwait 3\n" +
+              Key("Esc") + "wait 5\n" + kExitFromMenu,
+          400);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Drive()))
+    if (entry.path().filename() != "Datafile.qbx") files.push_back(entry.path().filename());
+  EXPECT_EQ(files, std::vector<std::string>{});
 }
 
 struct PromptCase {
@@ -112,9 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "ABCDEFGH.TXT"},
         PromptCase{"BackspaceOnAnEmptyNameDoesNothing",
                    Key("Backspace") + Key("Backspace") + "text C.LTR\n" + Key("Enter"), "C.LTR"},
-        PromptCase{"SpacesAndOtherKeysAreIgnored",
-                   "text D \n" + Key("Esc") + Key("Tab") + Key("F1") + "text .LTR\n" + Key("Enter"),
-                   "D.LTR"},
+        PromptCase{
+            "SpacesAndOtherKeysAreIgnored",
+            "text D \n" + Key("Tab") + Key("F1") + Key("Left") + "text .LTR\n" + Key("Enter"),
+            "D.LTR"},
         PromptCase{"BackspaceCorrectsTheName",
                    "text EX\n" + Key("Backspace") + "text .LTR\n" + Key("Enter"), "E.LTR"}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -177,7 +221,7 @@ void PrintTo(const AppendCase& c, std::ostream* out) {
 
 class AppendBytes : public HeadlessRun, public ::testing::WithParamInterface<AppendCase> {};
 
-TEST_P(AppendBytes, WritesOverTheLastPair) {
+TEST_P(AppendBytes, KeepsEveryOldKeyAndEndsInOneEsc) {
   const AppendCase& c = GetParam();
   WriteDriveFile("A.LTR", c.before);
   const RunResult run =
@@ -196,11 +240,26 @@ INSTANTIATE_TEST_SUITE_P(
                    Pairs({0x2D78, 0x1579, 0x2C7A, 0x011B})},
         AppendCase{"EmptyFileFromItsStart", {}, "text y\n", Pairs({0x1579, 0x011B})},
         AppendCase{"OneByteFileFromItsStart", {0x2D}, "", Pairs({0x011B})},
-        // The write stays on a pair boundary; the lone byte goes under the second new key.
+        // A letter cut off before its Esc keeps its last key.
+        AppendCase{"NoEscContinuesAfterTheLastKey", Pairs({0x2D78, 0x1579}), "text z\n",
+                   Pairs({0x2D78, 0x1579, 0x2C7A, 0x011B})},
+        AppendCase{"NoEscEscFirstAddsTheEsc", Pairs({0x2D78}), "", Pairs({0x2D78, 0x011B})},
+        // Only scan 1 with character 27 is the Esc.
+        AppendCase{"EscCharacterOfAnotherKeyStays", Pairs({0x2D78, 0x1A1B}), "",
+                   Pairs({0x2D78, 0x1A1B, 0x011B})},
+        AppendCase{"EscScanWithAnotherCharacterStays", Pairs({0x2D78, 0x0100}), "",
+                   Pairs({0x2D78, 0x0100, 0x011B})},
+        // A lone last byte is no key: it goes, the pairs before it are judged as above.
         AppendCase{"OddLengthKeepsPairs",
                    {0x2D, 'x', 0x01, 27, 0x15},
                    "text y\n",
-                   Pairs({0x2D78, 0x1579, 0x011B})}),
+                   Pairs({0x2D78, 0x1579, 0x011B})},
+        AppendCase{"OddLengthEscFirstEndsOnOneEsc",
+                   {0x2D, 'x', 0x01, 27, 0x15},
+                   "",
+                   Pairs({0x2D78, 0x011B})},
+        AppendCase{
+            "OddLengthWithoutEsc", {0x2D, 'x', 0x15}, "text y\n", Pairs({0x2D78, 0x1579, 0x011B})}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LetterRun, OddLengthFileDropsItsLoneLastByte) {
@@ -262,20 +321,37 @@ TEST_F(LetterRun, FileThatCannotBeOpenedGoesToTheEndMessageOrRefusesTheAppend) {
 }
 
 TEST_F(LetterRun, LetterSurvivesTheProgramBeingKilled) {
-  const std::string script =
-      kMakeLetter + "text K.LTR\nkey Enter\nwait 5\ntext abc\nkey Enter\nwait 1000000\n";
-  const int pid = Start(script, 2000000);
-  ASSERT_GT(pid, 0);
   const Bytes expected = Pairs({0x1E61, 0x3062, 0x2E63, 0x1C0D});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-  while (ReadDriveFile("K.LTR").size() < expected.size() &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(KillOnceWritten(
+      kMakeLetter + "text K.LTR\nkey Enter\nwait 5\ntext abc\nkey Enter\nwait 1000000\n", "K.LTR",
+      expected.size()));
   EXPECT_EQ(ReadDriveFile("K.LTR"), expected);
+}
+
+TEST_F(LetterRun, LetterCutOffBeforeItsEscIsContinuedWithNothingLost) {
+  // Killed before its Esc, appended to, it holds what one session of the same keys gives.
+  const std::string before = "text typed before close\n";
+  const std::string more = "text  and more\n";
+  ASSERT_TRUE(
+      KillOnceWritten(kMakeLetter + "text A.LTR\nkey Enter\nwait 5\n" + before + "wait 1000000\n",
+                      "A.LTR", 2 * std::string("typed before close").size()));
+  const RunResult run = Run(kAppendLetter + kChoose + more + "wait 3\nkey Esc\nwait 5\n" +
+                            Compose("B.LTR", before + more) + kExitFromMenu);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const Bytes whole = ReadDriveFile("B.LTR");
+  EXPECT_EQ(whole.size(), 2 * std::string("typed before close and more").size() + 2);
+  EXPECT_EQ(ReadDriveFile("A.LTR"), whole);
+}
+
+TEST_F(LetterRun, FullDiskDuringAnAppendKeepsTheOldKeysAndTheKeysTaken) {
+  // Files can hold six bytes: the old key, then two new ones over the old Esc and after it.
+  WriteDriveFile("A.LTR", Pairs({0x2D78, 0x011B}));
+  const int pid = Start(kAppendLetter + kChoose + "text abc\n" + Key("Enter") +
+                            "wait 3\nkey Esc\nwait 5\n" + kExitFromMenu,
+                        20000, 6);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(ReadDriveFile("A.LTR"), Pairs({0x2D78, 0x1E61, 0x3062}));
 }
 
 }  // namespace
@@ -314,7 +390,7 @@ int PixelsOfColour(const Bytes& dump, int column, int row, int count, uint8_t co
 }
 
 // What the user is told when a letter cannot be made, continued or read: each message in its
-// place and colour, and the name prompt's message gone with the next key.
+// place and colour, and the name prompt's messages gone with the next key.
 TEST_F(LetterRun, RefusalsAreShownInTheirPlaceAndColour) {
   if (!HaveDatafile()) GTEST_SKIP() << "no Datafile.qbx built";
   // A directory with the read-only bit is listed as a file and opens neither way; its name puts
@@ -326,7 +402,9 @@ TEST_F(LetterRun, RefusalsAreShownInTheirPlaceAndColour) {
       kMakeLetter + "key Enter\nwait 3\n" + DumpLine("empty.bin") + "text B\nwait 3\n" +
       DumpLine("typed.bin") + "text .LTR\nkey Enter\nwait 5\nkey Esc\nwait 5\n" + kAppendLetter +
       kChoose + "wait 20\n" + DumpLine("append.bin") + "key Space\nwait 5\n" + kReadLetter +
-      kChoose + "wait 20\n" + DumpLine("read.bin") + "key Space\nwait 5\n" + kExitFromMenu;
+      kChoose + "wait 20\n" + DumpLine("read.bin") + "key Space\nwait 5\n" + kMakeLetter +
+      "text B.LTR\nkey Enter\nwait 3\n" + DumpLine("exists.bin") + "key Backspace\nwait 3\n" +
+      DumpLine("erased.bin") + "key Esc\nwait 5\n" + kExitFromMenu;
   const RunResult run = Run(script, 3000);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 
@@ -343,6 +421,14 @@ TEST_F(LetterRun, RefusalsAreShownInTheirPlaceAndColour) {
   ASSERT_EQ(read.size(), 393216u);
   EXPECT_EQ(CellsNotShowing(append, 20, 20, "Cannot write to that file! Pls press space.", 209), 0);
   EXPECT_EQ(CellsNotShowing(read, 24, 7, "End of letter. Pls press space.", 210), 0);
+
+  const std::string_view exists = "That file already exists!";
+  const Bytes shown = VideoDump("exists.bin"), erased = VideoDump("erased.bin");
+  ASSERT_EQ(shown.size(), 393216u);
+  ASSERT_EQ(erased.size(), 393216u);
+  EXPECT_EQ(CellsNotShowing(shown, 20, 23, exists, 209), 0);
+  EXPECT_EQ(PixelsOfColour(erased, 20, 23, static_cast<int>(exists.size()), 209), 0)
+      << "the message stays after the next key";
   EXPECT_EQ(ReadDriveFile("B.LTR"), Pairs({0x011B}));
 }
 

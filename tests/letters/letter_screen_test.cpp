@@ -15,6 +15,9 @@
 #include "platform/video.h"
 #include "screen/screen.h"
 
+using namespace letters;
+using namespace screen;
+
 namespace {
 
 namespace fs = std::filesystem;

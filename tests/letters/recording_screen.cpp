@@ -4,8 +4,6 @@
 #include "screen/regions.h"
 #include "screen/screen.h"
 
-uint8_t SavedCell[128] = {};
-
 std::vector<std::string>& RecordedCalls() {
   static std::vector<std::string> calls;
   return calls;
@@ -16,6 +14,11 @@ std::string Cell(uint8_t col, uint8_t row) {
   return std::to_string(col) + "," + std::to_string(row);
 }
 }  // namespace
+
+// The screen layer's operations, as the key interpreter calls them.
+namespace screen {
+
+uint8_t SavedCell[128] = {};
 
 void DrawGlyph(uint8_t col, uint8_t row, uint8_t code, uint8_t colour) {
   RecordedCalls().push_back("glyph " + Cell(col, row) + " " + std::to_string(code) + " " +
@@ -36,3 +39,5 @@ void ClearPage() {
 void ScrollPage() {
   RecordedCalls().push_back("scroll");
 }
+
+}  // namespace screen

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -91,6 +92,62 @@ INSTANTIATE_TEST_SUITE_P(Rates, MixerTone,
                                            ToneCase{96000.0, 5000.0}),
                          ToneName);
 
+// The resampler's quality figures, for the rates the cards and the host devices use: a tone
+// anywhere up to 90 % of the lower Nyquist frequency keeps its level within 0.1 dB, and every
+// image or alias it leaves below the output's Nyquist frequency stays 60 dB under it.
+TEST(AudioMixer, PassbandIsFlatAndImagesStaySixtyDecibelsDown) {
+  const struct {
+    double in;
+    uint32_t out;
+  } rates[] = {{1e6 / 45, 44100}, {30870.0, 44100},  {1e6 / 45, 48000}, {30870.0, 48000},
+               {44100.0, 48000},  {1e6 / 90, 44100}, {48000.0, 44100},  {44100.0, 22050}};
+  for (const auto& rate : rates) {
+    const double nyquist = std::min(rate.in, static_cast<double>(rate.out)) / 2.0;
+    for (const double share : {0.02, 0.3, 0.6, 0.8, 0.9}) {
+      const double hz = share * nyquist;
+      AudioMixer mixer(rate.out);
+      AudioInput* in = mixer.AddInput("tone");
+      double phase = 0.0;
+      const size_t from = 2000;
+      const size_t count = 16384;
+      const auto frames = static_cast<size_t>(rate.in * (from + count + 1000) / rate.out);
+      const auto wave = Sine(hz, rate.in, frames, 16000.0, phase);
+      in->Push(wave.data(), frames, rate.in);
+      const auto out = PullAll(mixer);
+      ASSERT_GT(out.size() / 2, from + count);
+      const double level = Level(out, from, count, hz, rate.out);
+      EXPECT_NEAR(20.0 * std::log10(level / 16000.0), 0.0, 0.1)
+          << rate.in << " Hz to " << rate.out << " Hz, tone " << hz << " Hz";
+      // Images of an upsampled stream lie at m * in +- hz, aliases of a downsampled one at
+      // m * out +- hz.
+      const double period = rate.in < rate.out ? rate.in : static_cast<double>(rate.out);
+      for (int m = 1; m * period - hz < rate.out / 2.0; ++m) {
+        for (const double image : {m * period - hz, m * period + hz}) {
+          if (image >= rate.out / 2.0 || std::abs(image - hz) < 50.0) continue;
+          EXPECT_LT(20.0 * std::log10(Level(out, from, count, image, rate.out) / level), -60.0)
+              << rate.in << " Hz to " << rate.out << " Hz, tone " << hz << " Hz, image " << image;
+        }
+      }
+    }
+  }
+}
+
+// What lies above the output's Nyquist frequency is removed, not folded: a tone from 55 % of
+// the output rate up to the input's Nyquist frequency leaves no alias 60 dB under its level.
+TEST(AudioMixer, DownsamplingLeavesNoAlias) {
+  for (const double hz : {13000.0, 16000.0, 21000.0}) {
+    AudioMixer mixer(22050);
+    AudioInput* in = mixer.AddInput("high");
+    double phase = 0.0;
+    auto wave = Sine(hz, 44100.0, 26460, 16000.0, phase);
+    in->Push(wave.data(), 26460, 44100.0);
+    auto out = PullAll(mixer);
+    ASSERT_GT(out.size() / 2, 12000U);
+    EXPECT_LT(20.0 * std::log10(Level(out, 1000, 8192, 22050.0 - hz, 22050.0) / 16000.0), -60.0)
+        << hz;
+  }
+}
+
 // Downsampling removes what lies above the output's Nyquist frequency instead of folding it.
 TEST(AudioMixer, DownsamplingFiltersWhatCannotBeRepresented) {
   AudioMixer mixer(22050);
@@ -103,7 +160,7 @@ TEST(AudioMixer, DownsamplingFiltersWhatCannotBeRepresented) {
   EXPECT_LT(Level(out, 1000, 8192, 7050.0, 22050.0), 16000.0 * 1e-3);
 }
 
-TEST(AudioMixer, TwoInputsSumAndSaturate) {
+TEST(AudioMixer, TwoInputsSumAndAreLimited) {
   AudioMixer mixer(kOut);
   AudioInput* a = mixer.AddInput("a");
   AudioInput* b = mixer.AddInput("b");
@@ -122,8 +179,11 @@ TEST(AudioMixer, TwoInputsSumAndSaturate) {
   auto out = PullAll(mixer);
   ASSERT_GT(out.size() / 2, 4000U);
   const size_t mid = 2000;
-  EXPECT_EQ(out[2 * mid], 32767);  // 10000 + 25000 saturates
-  EXPECT_NEAR(out[2 * mid + 1], 3000, 2);
+  // 10000 + 25000 is past full scale: the limiter holds it under -0.3 dBFS, and the other side
+  // comes down with it.
+  EXPECT_LE(out[2 * mid], 31656);
+  EXPECT_GT(out[2 * mid], 29000);
+  EXPECT_NEAR(out[2 * mid + 1], 3000.0 * out[2 * mid] / 35000.0, 2);
 }
 
 // A tone whose stream changes rate half-way (as a card does when it is reprogrammed) goes on in
@@ -186,6 +246,80 @@ TEST(AudioMixer, BadPushesAndUnpulledOutputStayBounded) {
   EXPECT_LE(mixer.Available(), static_cast<size_t>(10 * kOut));
   EXPECT_GT(mixer.Available(), static_cast<size_t>(4 * kOut));
   EXPECT_EQ(AudioMixer(kOut).Available(), 0U);  // no inputs: nothing to give
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A stream at the output's own rate through a mixer set up by `setUp`.
+std::vector<int16_t> ThroughMixer(const std::vector<int16_t>& stereo,
+                                  void (*setUp)(AudioMixer&, AudioInput*&)) {
+  AudioMixer mixer(kOut);
+  AudioInput* in = nullptr;
+  setUp(mixer, in);
+  in->Push(stereo.data(), stereo.size() / 2, kOut);
+  return PullAll(mixer);
+}
+
+int Peak(const std::vector<int16_t>& v, size_t from) {
+  int peak = 0;
+  for (size_t i = from; i < v.size(); ++i) peak = std::max(peak, std::abs(int{v[i]}));
+  return peak;
+}
+
+// At the neutral settings a stream whose peaks stay under the limiter's knee comes out sample
+// for sample as it went in; raised far, it never passes -0.3 dBFS and keeps its pitch.
+TEST(AudioMixerLevels, NeutralIsBitExactAndTheLimiterHoldsARaisedVolume) {
+  double phase = 0.0;
+  auto wave = Sine(440.0, kOut, 48000, 20000.0, phase);
+  for (size_t i = 0; i < wave.size(); i += 2) wave[i + 1] = static_cast<int16_t>(wave[i] / 3);
+  const auto neutral =
+      ThroughMixer(wave, [](AudioMixer& m, AudioInput*& in) { in = m.AddInput("card"); });
+  ASSERT_GT(neutral.size(), 40000u);
+  EXPECT_TRUE(std::equal(neutral.begin(), neutral.end(), wave.begin()));
+
+  const auto raised = ThroughMixer(wave, [](AudioMixer& m, AudioInput*& in) {
+    in = m.AddInput("card");
+    m.SetMasterVolume(24.0);
+  });
+  EXPECT_LE(Peak(raised, 0), 31656);  // -0.3 dBFS
+  EXPECT_GT(Peak(raised, raised.size() / 2), 28000);
+  // Once the gain has settled, the tone's third harmonic stays 40 dB under it.
+  EXPECT_GT(Level(raised, 20000, 16384, 440.0, kOut),
+            100.0 * Level(raised, 20000, 16384, 1320.0, kOut));
+}
+
+// Each input's gain, the master volume and the stereo width do what they say; out-of-range
+// settings are bounded.
+TEST(AudioMixerLevels, GainsVolumeAndWidth) {
+  double phase = 0.0;
+  auto wave = Sine(1000.0, kOut, 24000, 8000.0, phase);
+  for (size_t i = 0; i < wave.size(); i += 2) wave[i + 1] = 0;  // all on the left
+  const auto quieter =
+      ThroughMixer(wave, [](AudioMixer& m, AudioInput*& in) { in = m.AddInput("card", -6.0); });
+  EXPECT_NEAR(Level(quieter, 2000, 8192, 1000.0, kOut), 8000.0 * 0.501, 20.0);
+  const auto louder = ThroughMixer(wave, [](AudioMixer& m, AudioInput*& in) {
+    in = m.AddInput("card");
+    m.SetMasterVolume(6.0);
+  });
+  EXPECT_NEAR(Level(louder, 2000, 8192, 1000.0, kOut), 8000.0 * 1.995, 40.0);
+  const auto mono = ThroughMixer(wave, [](AudioMixer& m, AudioInput*& in) {
+    in = m.AddInput("card");
+    m.SetStereoWidth(0.0);
+  });
+  for (size_t i = 0; i < mono.size(); i += 2) ASSERT_EQ(mono[i], mono[i + 1]) << i;
+  EXPECT_NEAR(Level(mono, 2000, 8192, 1000.0, kOut), 4000.0, 10.0);
+
+  AudioMixer mixer(kOut);
+  mixer.SetMasterVolume(100.0);
+  EXPECT_EQ(mixer.masterVolume(), kMaxVolumeDb);
+  mixer.SetMasterVolume(-100.0);
+  EXPECT_EQ(mixer.masterVolume(), kMinVolumeDb);
+  mixer.SetMasterVolume(std::nan(""));
+  EXPECT_EQ(mixer.masterVolume(), 0.0);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The DOS layer over a temporary host folder: paths, names, search, files, memory, processes.
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -131,6 +136,114 @@ TEST_F(DosTest, LongHostNamesGetStableAliasesThatOpenTheRealFile) {
   EXPECT_EQ(ReadAll("SONG.MOD"), "mod");
 }
 
+// The aliases as they have always been given: short host names keep their names (the first in
+// host-name order wins), then each long name in host-name order takes the lowest free ~N of its
+// stem. Enough for the ASCII names below.
+std::vector<std::string> ReferenceAliases(std::vector<std::string> hostNames) {
+  std::sort(hostNames.begin(), hostNames.end());
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  auto isShort = [&](const std::string& n) {
+    auto normal = dosnames::NormaliseComponent(n);
+    return normal && *normal == upper(n);
+  };
+  std::set<std::string> taken;
+  std::vector<std::string> names(hostNames.size());
+  for (size_t i = 0; i < hostNames.size(); ++i)
+    if (isShort(hostNames[i]) && taken.insert(upper(hostNames[i])).second)
+      names[i] = upper(hostNames[i]);
+  for (size_t i = 0; i < hostNames.size(); ++i) {
+    if (!names[i].empty()) continue;
+    const std::string& h = hostNames[i];
+    const size_t dot = h.rfind('.');
+    std::string base, ext;
+    for (char c : h.substr(0, dot))
+      if (std::isalnum(static_cast<unsigned char>(c)) && base.size() < 8) base += upper({c});
+    if (dot != std::string::npos) ext = upper(h.substr(dot + 1, 3));
+    for (int n = 1;; ++n) {
+      const std::string tail = "~" + std::to_string(n);
+      std::string candidate = base.substr(0, 8 - tail.size()) + tail;
+      if (!ext.empty()) candidate += "." + ext;
+      if (taken.insert(candidate).second) {
+        names[i] = candidate;
+        break;
+      }
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DosTest, AliasesOfManySimilarNamesStayThoseOfTheOneByOneSearch) {
+  // Stems that meet once the number grows ("ABCDEFGH" and "ABCDEFGX" both become "ABCDE~10"),
+  // short names standing where aliases would go, case twins of a short name, and other
+  // extensions of the same stem.
+  fs::remove_all(root_);
+  fs::create_directories(root_);
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 150; ++i) hosts.push_back("abcdefgh note " + std::to_string(i) + ".txt");
+  for (int i = 0; i < 40; ++i) hosts.push_back("abcdefgx note " + std::to_string(i) + ".txt");
+  for (int i = 0; i < 12; ++i) hosts.push_back("abcdefgh note " + std::to_string(i) + ".doc");
+  for (const char* h : {"ABCDE~12.TXT", "abcdef~3.txt", "ABCD~101.TXT", "Readme.txt", "README.TXT",
+                        "readme.TXT", "ab cd.txt"})
+    hosts.push_back(h);
+  for (const auto& h : hosts) Put(root_ / h, h);
+  std::vector<std::string> names;
+  for (const auto& e : List("*.*", 0x30)) names.push_back(e.name);
+  EXPECT_EQ(names, ReferenceAliases(hosts));
+  // Each name opens its own host file, the upper-case twin under the short name.
+  EXPECT_EQ(ReadAll("README.TXT"), "README.TXT");
+  for (const auto& e : List("*.*", 0x30)) EXPECT_NE(ReadAll(e.name), "<none>") << e.name;
+}
+
+TEST_F(DosTest, CreateNewRefusesEveryNameThatIsTaken) {
+  Put(root_ / "a long letter.ltr", "long");
+  const std::vector<std::pair<const char*, int>> cases{
+      {"README.TXT", pc::kDosFileExists},        {"readme.txt", pc::kDosFileExists},
+      {"ALONGL~1.LTR", pc::kDosFileExists},      {"LETTERS", pc::kDosFileExists},
+      {"letters\\mine.ltr", pc::kDosFileExists}, {"A*.TXT", pc::kDosPathNotFound},
+      {"NOSUCH\\A.TXT", pc::kDosPathNotFound},   {"", pc::kDosPathNotFound}};
+  for (const auto& [path, error] : cases) {
+    pc::FileHandle file = 0;
+    EXPECT_EQ(dos().CreateNew(path, file), error) << path;
+    EXPECT_EQ(file, pc::kNoFile) << path;
+  }
+  EXPECT_EQ(ReadAll("README.TXT"), "hello");
+  EXPECT_EQ(ReadAll("ALONGL~1.LTR"), "long");
+  EXPECT_EQ(ReadAll("LETTERS\\MINE.LTR"), "ab");
+  pc::FileHandle file = pc::kNoFile;
+  ASSERT_EQ(dos().CreateNew("new.ltr", file), 0);
+  EXPECT_EQ(dos().Write(file, "k", 1), 1);
+  dos().Close(file);
+  EXPECT_EQ(ReadAll("NEW.LTR"), "k");
+}
+
+TEST_F(DosTest, SameFileSeesThroughSpellingsAliasesAndLinks) {
+  Put(root_ / "Datafile.qbx", "data");
+  Put(root_ / "a long letter.ltr", "long");
+  fs::create_symlink(root_ / "Datafile.qbx", root_ / "Letters" / "fonts.ltr");
+  // An open file, then paths that do or do not lead to it.
+  const std::vector<std::tuple<const char*, const char*, bool>> cases{
+      {"Datafile.qbx", "C:\\DATAFILE.QBX", true},
+      {"C:\\LETTERS\\..\\datafile.qbx", "Datafile.qbx", true},
+      {"LETTERS\\FONTS.LTR", "Datafile.qbx", true},
+      {"Datafile.qbx", "LETTERS\\FONTS.LTR", true},
+      {"ALONGL~1.LTR", "c:\\alongl~1.ltr", true},
+      {"ALONGL~1.LTR", "a long letter.ltr", false},  // a host name is no DOS name
+      {"Datafile.qbx", "README.TXT", false},
+      {"Datafile.qbx", "MISSING.TXT", false},
+      {"README.TXT", "..\\README.TXT", false}};
+  for (const auto& [opened, path, same] : cases) {
+    const pc::FileHandle file = dos().Open(opened, pc::OpenMode::kRead);
+    ASSERT_NE(file, pc::kNoFile) << opened;
+    EXPECT_EQ(dos().SameFile(file, path), same) << opened << " " << path;
+    dos().Close(file);
+  }
+  EXPECT_FALSE(dos().SameFile(pc::kNoFile, "Datafile.qbx"));
+}
+
 TEST_F(DosTest, HostNamesAreShownInCodePage437AndNewNamesReachTheHostAsUtf8) {
   Put(root_ / "caf\u00e9.txt", "cafe");            // é is 82h
   Put(root_ / "brief \u00fc.txt", "brief");        // long: aliased, ü (81h) kept
@@ -198,6 +311,17 @@ TEST_F(DosTest, FilesReadWriteSeekAndReachTheHostAtOnce) {
   EXPECT_EQ(dos().FileSize(f), -1);
   EXPECT_EQ(dos().Open("LETTERS", pc::OpenMode::kRead), pc::kNoFile);
   EXPECT_EQ(dos().Open("MISSING.TXT", pc::OpenMode::kReadWrite), pc::kNoFile);
+
+  // Writing nothing ends the file where the file position stands.
+  f = dos().Open("LETTER.LTR", pc::OpenMode::kReadWrite);
+  ASSERT_TRUE(dos().Seek(f, 1));
+  EXPECT_EQ(dos().Write(f, keys, 0), 0);
+  EXPECT_EQ(dos().FileSize(f), 1);
+  dos().Close(f);
+  f = dos().Open("LETTER.LTR", pc::OpenMode::kRead);
+  EXPECT_EQ(dos().Write(f, keys, 0), -1);
+  EXPECT_EQ(dos().FileSize(f), 1);
+  dos().Close(f);
 }
 
 TEST_F(DosTest, MemoryBlocksHaveRealAddressesAndDoNotOverlap) {

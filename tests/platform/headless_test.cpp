@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_run.h"
+#include "platform/headless/key_script.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -36,6 +38,15 @@ void KeyWatcher() {
     WaitRetrace();
     while (pc::BiosKeyWaiting()) g_seen.push_back({g_frames, pc::BiosReadKey()});
     if (g_frames == 60) return;
+  }
+}
+
+// Every tenth frame takes all the keys that are waiting.
+void DrainsEveryTenthFrame() {
+  for (g_frames = 1; g_frames <= 60; ++g_frames) {
+    WaitRetrace();
+    if (g_frames % 10 != 0) continue;
+    while (pc::BiosKeyWaiting()) g_seen.push_back({g_frames, pc::BiosReadKey()});
   }
 }
 
@@ -94,6 +105,45 @@ TEST_F(Headless, WaitCountsFramesAndTextTypesOneCharacterPerFrame) {
   EXPECT_EQ(g_seen[2].key & 0xFF, 'c');
   EXPECT_EQ(g_seen[3].frame, 13);
   EXPECT_EQ(g_seen[3].key, 0x2044);
+}
+
+TEST_F(Headless, WaitKeysPressesTheNextKeyOnlyOnceTheProgramHasTakenTheLast) {
+  EXPECT_EQ(Run({"--keys", Script("key A\nwait keys\nkey B\nwait keys\nkey C\nkey D\n"),
+                 "--max-frames", "100"},
+                DrainsEveryTenthFrame),
+            0);
+  ASSERT_EQ(g_seen.size(), 4u);
+  const int frames[] = {10, 20, 30, 30};  // C and D had no wait between them
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(g_seen[i].frame, frames[i]) << i;
+}
+
+TEST_F(Headless, WatcherSeesEveryFrameEndsTheRunAndBoundsTheAudioFile) {
+  const fs::path wav = dir_ / "watched.wav";
+  platform::MachineConfig config;
+  config.driveC = dir_.string();
+  config.audioOut = wav.string();
+  config.sbModel = platform::SbModel::kNone;
+  config.gusModel = platform::GusModel::kNone;
+  std::vector<uint64_t> frames;
+  std::vector<bool> done;
+  platform::HeadlessWatch watch;
+  watch.audioFromScriptEnd = true;
+  watch.onFrame = [&](const platform::FrameView& view) {
+    frames.push_back(view.frame);
+    done.push_back(view.scriptDone);
+    return view.frame < 30;
+  };
+  const auto script = platform::ParseKeyScript("wait 10\n").commands;
+  EXPECT_EQ(platform::RunHeadless(config, script, watch, ForeverWithExitHandler), 0);
+  EXPECT_TRUE(g_exitRan);
+  ASSERT_EQ(frames.size(), 31u);
+  for (uint64_t f = 0; f <= 30; ++f) {
+    EXPECT_EQ(frames[f], f);
+    EXPECT_EQ(done[f], f >= 10) << f;
+  }
+  // Frames 10 to 30: from the one in which the script was done to the one that ended the run.
+  const double seconds = static_cast<double>(fs::file_size(wav) - 44) / (44100.0 * 4);
+  EXPECT_NEAR(seconds, 20 / 70.086, 1 / 44100.0 * 2);
 }
 
 TEST_F(Headless, MaxFramesEndsTheRunWithCodeThreeAfterTheExitChain) {

@@ -96,6 +96,19 @@ TEST(Options, EveryOptionReachesTheConfig) {
   EXPECT_EQ(c.gusOut, "g.wav");
 }
 
+TEST(Options, LevelsAndWidthReachTheConfig) {
+  const auto p =
+      Parse({"--volume", "+6", "--sb-gain=-12.5", "--gus-gain", "24", "--stereo-width", "40"});
+  ASSERT_TRUE(p.error.empty()) << p.error;
+  EXPECT_EQ(p.config.volumeDb, 6.0);
+  EXPECT_EQ(p.config.sbGainDb, -12.5);
+  EXPECT_EQ(p.config.gusGainDb, 24.0);
+  EXPECT_EQ(p.config.stereoWidth, 40);
+  const auto defaults = Parse({});
+  EXPECT_EQ(defaults.config.volumeDb, 0.0);
+  EXPECT_EQ(defaults.config.stereoWidth, 100);
+}
+
 TEST(Options, BadOptionsAreRefused) {
   const std::vector<std::vector<const char*>> cases = {
       {"--bogus"},
@@ -116,6 +129,14 @@ TEST(Options, BadOptionsAreRefused) {
       {"--max-frames", "10"},  // headless only
       {"--headless", "--io-log-ports", "300-200"},
       {"--aspect=16:9"},
+      {"--volume", "25"},
+      {"--volume", "-60.5"},
+      {"--volume", "loud"},
+      {"--volume", "++3"},
+      {"--sb-gain", ""},
+      {"--gus-gain", "nan"},
+      {"--stereo-width", "101"},
+      {"--stereo-width", "-1"},
   };
   for (const auto& args : cases) {
     const auto p = Parse(args);

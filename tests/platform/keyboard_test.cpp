@@ -146,6 +146,25 @@ TEST(Cp437, RoundTripsAndDecodesUtf8) {
   EXPECT_EQ(platform::DecodeUtf8("\xE2\x28\xA1"), std::u32string(U"\uFFFD(\uFFFD"));
 }
 
+TEST(Cp437, GlyphsShowPictogramsAndEveryCharacterRoundTripsThroughUtf8) {
+  EXPECT_EQ(platform::Cp437Glyph(0x01), U'\u263A');  // the smiley, where text has a control
+  EXPECT_EQ(platform::UnicodeFromCp437(0x01), U'\x01');
+  EXPECT_EQ(platform::Cp437Glyph(0x7F), U'\u2302');
+  EXPECT_EQ(platform::Cp437Glyph(0x41), U'A');
+  EXPECT_EQ(platform::Cp437Glyph(0xC4), platform::UnicodeFromCp437(0xC4));
+  EXPECT_EQ(platform::Cp437BaseLetter(0x81), uint8_t{'u'});
+  EXPECT_FALSE(platform::Cp437BaseLetter(0xB0));
+  for (int code = 0; code < 0x100; ++code) {
+    const char32_t glyph = platform::Cp437Glyph(static_cast<uint8_t>(code));
+    std::string utf8;
+    platform::AppendUtf8(utf8, glyph);
+    EXPECT_EQ(platform::DecodeUtf8(utf8), std::u32string(1, glyph)) << code;
+  }
+  std::string wide;
+  platform::AppendUtf8(wide, U'\U0001F600');
+  EXPECT_EQ(wide, "\xF0\x9F\x98\x80");
+}
+
 TEST(KeyNames, ScriptNamesResolve) {
   EXPECT_EQ(platform::KeyFromName("a"), Key::kA);
   EXPECT_EQ(platform::KeyFromName("F12"), Key::kF12);

@@ -46,7 +46,7 @@ TEST(Clock, EveryPortAccessLetsTimeGoOn) {
   Machine m{MachineConfig{}};
   MachineScope scope(m);
   const platform::Tick t0 = m.Now();
-  for (int i = 0; i < 100; ++i) pc::PortRead8(0x3DA);
+  for (int i = 0; i < 100; ++i) pc::PortRead8(0x3C9);
   EXPECT_EQ(m.Now() - t0, 100u);
   pc::DelayMs(1000);
   EXPECT_NEAR(static_cast<double>(m.Now() - t0), platform::kPitHz + 100.0, 2.0);

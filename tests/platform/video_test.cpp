@@ -96,9 +96,58 @@ TEST_F(Display, RetraceBitIsSetAtTheStartOfEachFrameAtSeventyHertz) {
   const double seconds = platform::SecondsFromTicks(m_.Now() - start);
   EXPECT_NEAR(seconds, 70 / 70.086, 0.0005);
   // The retrace lasts the blanking part of a frame.
-  int set = 0;
-  for (int i = 0; i < 17025; ++i) set += (pc::PortRead8(0x3DA) & 8) ? 1 : 0;
-  EXPECT_NEAR(set, 17025 * 49 / 449, 3);
+  waitRetrace();
+  const platform::Tick retraceStart = m_.Now();
+  while (pc::PortRead8(0x3DA) & 8) {
+  }
+  EXPECT_NEAR(static_cast<double>(m_.Now() - retraceStart), platform::kFrameTicks * 49 / 449, 3);
+}
+
+// A wait on the retrace bit takes the machine straight to the bit's change, and everything on the
+// way happens when it did while every read took its tick: the timer's interrupts (whose handler
+// uses ports itself) and the ends of the waits come at the same times as in a machine whose port
+// log records the retrace reads, which keeps them tick by tick.
+TEST(RetraceWait, JumpsToTheEdgeWithTheTimesOfTickByTickReads) {
+  struct Times {
+    std::vector<platform::Tick> handler;
+    std::vector<platform::Tick> waits;
+  };
+  static Times* times = nullptr;
+  auto run = [](bool logRetrace) {
+    platform::MachineConfig config;
+    if (logRetrace) {
+      config.ioLog = "/dev/null";
+      config.ioLogPorts = {{0x3DA, 0x3DA}};
+    }
+    platform::Machine m{config};
+    platform::MachineScope scope(m);
+    Times result;
+    times = &result;
+    pc::SetVector(0x08, [] {
+      times->handler.push_back(platform::CurrentMachine().Now());
+      pc::PortRead8(0x40);
+      pc::PortWrite8(0x20, 0x20);
+    });
+    pc::PortWrite8(0x43, 0x36);  // 1193 ticks: about 1 kHz
+    pc::PortWrite8(0x40, 0xA9);
+    pc::PortWrite8(0x40, 0x04);
+    pc::PortWrite8(0x21, 0xFE);
+    for (int i = 0; i < 40; ++i) {
+      while (pc::PortRead8(0x3DA) & 8) {
+      }
+      while (!(pc::PortRead8(0x3DA) & 8)) {
+      }
+      result.waits.push_back(m.Now());
+      pc::PortWrite8(0x3C8, static_cast<uint8_t>(i));  // work between the waits
+    }
+    times = nullptr;
+    return result;
+  };
+  const Times ticked = run(true);
+  const Times jumped = run(false);
+  ASSERT_GT(ticked.handler.size(), 500u);
+  EXPECT_EQ(jumped.handler, ticked.handler);
+  EXPECT_EQ(jumped.waits, ticked.waits);
 }
 
 TEST_F(Display, ConsoleWritesScrollsAndClears) {

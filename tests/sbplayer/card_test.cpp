@@ -18,6 +18,8 @@
 #include "sbplayer/sb_sequencer.h"
 #include "sbplayer/sb_transfer.h"
 
+using namespace sbplayer;
+
 namespace {
 
 using platform::SbModel;
@@ -231,7 +233,7 @@ TEST_P(SbEachModel, LoadSetsTheMixerChip) {
     const Model& m = kModels[GetParam()];
     sbtest::MachineRig rig(m.model);
     sbtest::ModSpec mod;
-    mod.samples = {{100, 64, 0, 0}};
+    mod.samples = {{100, 0, 64, 0, 0}};
     rig.drive.Write("SONG.MOD", sbtest::BuildMod(mod));
     SbStartUp();
     ASSERT_TRUE(SbDetect());

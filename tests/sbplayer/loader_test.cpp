@@ -6,6 +6,8 @@
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
 
+using namespace sbplayer;
+
 namespace {
 
 using sbtest::Cell;
@@ -22,7 +24,7 @@ ModSpec TwoSampleSong(const std::string& tag, int channels) {
   ModSpec mod;
   mod.tag = tag;
   mod.channels = channels;
-  mod.samples = {{0x12, 40, 0x03, 0x05}, {50, 64, 0, 0}};
+  mod.samples = {{0x12, 0, 40, 0x03, 0x05}, {50, 0, 64, 0, 0}};
   mod.patterns = 2;
   mod.orders = {1, 0, 1};
   mod.songLength = 3;
@@ -93,7 +95,7 @@ TEST(ModuleLoader, AnUnknownTagIsReadAsTheOldLayout) {
 TEST(ModuleLoader, FifteenSampleSongKeepsTheLastSongsVolumesAbove15) {
   sbtest::MachineRig rig;
   ModSpec first = TwoSampleSong("M.K.", 4);
-  first.samples.resize(20, {4, 64, 0, 0});
+  first.samples.resize(20, {4, 0, 64, 0, 0});
   first.samples[17].volume = 33;  // sample 18
   ASSERT_TRUE(Load(rig, first));
   SbFreeModule();
@@ -120,7 +122,7 @@ TEST(ModuleLoader, EmptyAndHalvedLengthWords) {
   sbtest::MachineRig rig;
   ModSpec mod = TwoSampleSong("M.K.", 4);
   // 0 words: no block, nothing read; 8000h words lose their top bit when doubled.
-  mod.samples = {{0, 64, 0, 0}, {0x8000, 64, 0, 0}, {8, 64, 0, 0}};
+  mod.samples = {{0, 0, 64, 0, 0}, {0x8000, 0, 64, 0, 0}, {8, 0, 64, 0, 0}};
   ASSERT_TRUE(Load(rig, mod));
   EXPECT_EQ(SampleTable[1].length, 0);
   EXPECT_EQ(SampleTable[1].data, nullptr);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -13,15 +14,12 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "sbplayer/mod_writer.h"
 
 namespace sbtest {
 
-struct ModSample {
-  uint16_t lengthWords = 0;
-  uint8_t volume = 64;
-  uint16_t loopStartWords = 0;
-  uint16_t loopLengthWords = 0;
-};
+// A sample as its header stores it; BuildMod writes its bytes (the data given here is not used).
+using ModSample = modfile::SampleEntry;
 
 // Sample s holds byte i = s * 37 + i, so a test can tell which bytes landed where.
 inline uint8_t SampleByte(int s, uint32_t i) {
@@ -29,9 +27,8 @@ inline uint8_t SampleByte(int s, uint32_t i) {
 }
 
 inline std::array<uint8_t, 4> Cell(int sample, uint16_t period, uint8_t command, uint8_t param) {
-  return {static_cast<uint8_t>((sample & 0xF0) | ((period >> 8) & 0x0F)),
-          static_cast<uint8_t>(period), static_cast<uint8_t>(((sample & 0x0F) << 4) | command),
-          param};
+  const modfile::CellBytes cell = modfile::EncodeCell(sample, period, command, param);
+  return {cell.bytes[0], cell.bytes[1], cell.bytes[2], cell.bytes[3]};
 }
 
 struct ModSpec {
@@ -57,38 +54,25 @@ struct ModSpec {
 };
 
 inline std::vector<uint8_t> BuildMod(const ModSpec& mod) {
-  const int headers = mod.fifteen ? 15 : 31;
-  std::vector<uint8_t> file(20 + 30 * headers + 2 + 128 + (mod.fifteen ? 0 : 4), 0);
-  for (int s = 0; s < headers && s < static_cast<int>(mod.samples.size()); ++s) {
+  modfile::ModuleImage image;
+  image.fifteenSamples = mod.fifteen;
+  image.tag = mod.tag;
+  image.songLength = mod.songLength;
+  std::copy_n(mod.orders.begin(), std::min<size_t>(mod.orders.size(), 128), image.order.begin());
+  for (size_t s = 0; s < mod.samples.size(); ++s) {
     const ModSample& m = mod.samples[s];
-    uint8_t* h = file.data() + 20 + 30 * s;
-    h[22] = static_cast<uint8_t>(m.lengthWords >> 8);
-    h[23] = static_cast<uint8_t>(m.lengthWords);
-    h[25] = m.volume;
-    h[26] = static_cast<uint8_t>(m.loopStartWords >> 8);
-    h[27] = static_cast<uint8_t>(m.loopStartWords);
-    h[28] = static_cast<uint8_t>(m.loopLengthWords >> 8);
-    h[29] = static_cast<uint8_t>(m.loopLengthWords);
+    std::vector<uint8_t> data((uint32_t{m.lengthWords} * 2) & 0xFFFF);
+    for (uint32_t i = 0; i < data.size(); ++i)
+      data[i] = mod.fill >= 0 ? static_cast<uint8_t>(mod.fill) : SampleByte(int(s) + 1, i);
+    image.samples.push_back(m);
+    image.samples.back().data = std::move(data);
   }
-  const size_t song = 20 + 30 * headers;
-  file[song] = mod.songLength;
-  for (size_t i = 0; i < mod.orders.size() && i < 128; ++i) file[song + 2 + i] = mod.orders[i];
-  if (!mod.fifteen && file.size() >= 1084)
-    for (size_t i = 0; i < 4 && i < mod.tag.size(); ++i)
-      file[file.size() - 4 + i] = static_cast<uint8_t>(mod.tag[i]);
-  for (int p = 0; p < mod.patterns; ++p) {
-    if (p < static_cast<int>(mod.patternData.size()))
-      file.insert(file.end(), mod.patternData[p].begin(), mod.patternData[p].end());
-    else
-      file.insert(file.end(), mod.patternBytes(), 0);
-  }
-  for (int s = 0; s < headers && s < static_cast<int>(mod.samples.size()); ++s) {
-    const uint32_t bytes = (uint32_t{mod.samples[s].lengthWords} * 2) & 0xFFFF;
-    for (uint32_t i = 0; i < bytes; ++i)
-      file.push_back(mod.fill >= 0 ? static_cast<uint8_t>(mod.fill) : SampleByte(s + 1, i));
-  }
-  file.insert(file.end(), mod.appended.begin(), mod.appended.end());
-  return file;
+  for (int p = 0; p < mod.patterns; ++p)
+    image.patterns.push_back(p < static_cast<int>(mod.patternData.size())
+                                 ? mod.patternData[p]
+                                 : std::vector<uint8_t>(mod.patternBytes(), 0));
+  image.trailer = mod.appended;
+  return modfile::WriteModule(image);
 }
 
 // A host folder that is drive C: for one test.

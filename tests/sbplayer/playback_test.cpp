@@ -18,6 +18,8 @@
 #include "sbplayer/sb_sequencer.h"
 #include "sbplayer/sb_transfer.h"
 
+using namespace sbplayer;
+
 namespace {
 
 using platform::SbModel;
@@ -26,7 +28,7 @@ using platform::SbModel;
 // every row has its own output byte; row 5 drops to speed 3, row 1 brings back speed 6.
 sbtest::ModSpec RowMarkedSong() {
   sbtest::ModSpec mod;
-  mod.samples = {{500, 64, 0, 500}};
+  mod.samples = {{500, 0, 64, 0, 500}};
   mod.fill = 0x7F;
   for (int r = 1; r <= 64; ++r)
     mod.Put(0, r, 1, sbtest::Cell(1, 428, 0xC, static_cast<uint8_t>(3 * r)));

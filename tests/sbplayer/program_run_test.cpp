@@ -12,12 +12,15 @@
 #include "sbplayer/sb_player.h"
 #include "shell/shell_program.h"
 
+using namespace sbplayer;
+using namespace shell;
+
 namespace {
 
 // A steady tone on channel 1 of every row, so every block is audible.
 sbtest::ModSpec ToneSong() {
   sbtest::ModSpec mod;
-  mod.samples = {{1000, 64, 0, 1000}};
+  mod.samples = {{1000, 0, 64, 0, 1000}};
   for (int r = 1; r <= 64; ++r) mod.Put(0, r, 1, sbtest::Cell(1, 428, 0, 0));
   return mod;
 }

@@ -9,6 +9,8 @@
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_sequencer.h"
 
+using namespace sbplayer;
+
 namespace {
 
 // A 4-channel song in memory at 22222 Hz, speed 6, tempo 125, sample 1 of 1000 bytes.

@@ -7,6 +7,8 @@
 #include "screen/dac.h"
 #include "tests/screen/screen_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 using platform::Key;

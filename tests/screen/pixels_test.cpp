@@ -5,6 +5,8 @@
 #include "screen/screen.h"
 #include "tests/screen/screen_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 using PixelTest = ScreenFixture;

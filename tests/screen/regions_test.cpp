@@ -5,6 +5,9 @@
 #include "screen/regions.h"
 #include "tests/screen/screen_fixture.h"
 
+using namespace effects;
+using namespace screen;
+
 namespace {
 
 using RegionTest = ScreenFixture;

@@ -16,7 +16,7 @@ class ScreenFixture : public ::testing::Test {
  protected:
   explicit ScreenFixture(platform::MachineConfig config = HeadlessConfig())
       : machine_(std::move(config)), scope_(machine_) {
-    ScreenStartUp();
+    screen::ScreenStartUp();
   }
 
  public:

@@ -10,6 +10,9 @@
 #include "shell/shell_state.h"
 #include "tests/screen/screen_fixture.h"
 
+using namespace screen;
+using namespace shell;
+
 namespace {
 namespace fs = std::filesystem;
 

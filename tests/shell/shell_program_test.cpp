@@ -17,6 +17,10 @@
 #include "shell/shell_state.h"
 #include "tests/shell/scripted_machine.h"
 
+using namespace sbplayer;
+using namespace screen;
+using namespace shell;
+
 namespace {
 namespace fs = std::filesystem;
 using platform::Key;
@@ -73,6 +77,7 @@ struct SoundCase {
   const char* name;
   std::deque<ScriptStep> keys;
   uint8_t device;
+  std::string says = "";  // a line the answer's set-up writes
 };
 void PrintTo(const SoundCase& c, std::ostream* out) {
   *out << c.name;
@@ -89,15 +94,22 @@ TEST_P(SoundQuestion, TakesOnlyTheOfferedLettersThenWaitsForSpace) {
   const std::string text = run.transcript();
   EXPECT_EQ(text.substr(0, kLucky.size() + kSoundQuestion.size()), kLucky + kSoundQuestion);
   EXPECT_EQ(text.substr(text.size() - kPressSpace.size()), kPressSpace);
+  EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
 }
 
-// No card is installed: a Sound Blaster choice that finds none goes on without sound.
+// No card is installed: a choice of a card that is not there says so and goes on without sound.
 INSTANTIATE_TEST_SUITE_P(
     Choices, SoundQuestion,
     ::testing::Values(SoundCase{"NoSound", {'x', 'y', 'n', 'a', Key::kEnter, ' '}, 0},
                       SoundCase{"UpperNoSound", {'N', ' '}, 0},
-                      SoundCase{"SoundBlasterWithoutCard", {'s', ' '}, 0},
-                      SoundCase{"UltraSound", {Key::kF1, 'G', 'x', ' '}, 2}),
+                      SoundCase{"SoundBlasterWithoutCard",
+                                {'s', ' '},
+                                0,
+                                "No Sound Blaster found at 200h-280h: no music this time.\r\n"},
+                      SoundCase{"UltraSoundWithoutCard",
+                                {Key::kF1, 'G', 'x', ' '},
+                                0,
+                                "No UltraSound found at 220h: no music this time.\r\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Pixels of the menu bar band of entry k (1-7) that show colour 200.

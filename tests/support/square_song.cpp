@@ -1,38 +1,33 @@
 // The square-tone songs of the whole-program tests.
 #include "tests/support/square_song.h"
 
-#include <string>
+#include <algorithm>
+#include <iterator>
+
+#include "sbplayer/mod_writer.h"
 
 std::vector<uint8_t> SquareSong(const std::vector<SquareNote>& notes) {
   constexpr int kSampleBytes = 1024;
-  std::vector<uint8_t> song(20, 0);
-  auto word = [&](int value) {
-    song.push_back(static_cast<uint8_t>(value >> 8));
-    song.push_back(static_cast<uint8_t>(value));
-  };
-  const int samples = static_cast<int>(notes.size());
-  for (int s = 1; s <= 31; ++s) {
-    song.insert(song.end(), 22, 0);
-    word(s <= samples ? kSampleBytes / 2 : 0);  // length in words
-    song.push_back(0);                          // finetune
-    song.push_back(s <= samples ? 64 : 0);      // volume
-    word(0);                                    // loop start
-    word(s <= samples ? kSampleBytes / 2 : 1);  // loop length
+  modfile::ModuleImage song;
+  song.songLength = 1;
+  song.restart = 127;
+  song.samples.resize(31);
+  for (auto& sample : song.samples) {
+    sample.volume = 0;
+    sample.loopLengthWords = 1;  // no loop
   }
-  song.push_back(1);    // song length
-  song.push_back(127);  // restart byte
-  song.insert(song.end(), 128, 0);
-  for (char c : std::string("M.K.")) song.push_back(static_cast<uint8_t>(c));
-  std::vector<uint8_t> pattern(1024, 0);
-  for (int n = 0; n < samples; ++n) {
-    uint8_t* cell = &pattern[16 * notes[n].row];
-    cell[0] = static_cast<uint8_t>(notes[n].period >> 8);
-    cell[1] = static_cast<uint8_t>(notes[n].period);
-    cell[2] = static_cast<uint8_t>((n + 1) << 4);  // the note's sample, no effect
-  }
-  song.insert(song.end(), pattern.begin(), pattern.end());
-  for (const SquareNote& note : notes)
+  std::vector<uint8_t> pattern(modfile::PatternBytes(4), 0);
+  for (size_t n = 0; n < notes.size(); ++n) {
+    const SquareNote& note = notes[n];
+    modfile::SampleEntry& sample = song.samples[n];
+    sample.lengthWords = kSampleBytes / 2;
+    sample.volume = 64;
+    sample.loopLengthWords = kSampleBytes / 2;
     for (int i = 0; i < kSampleBytes; ++i)
-      song.push_back(i % note.cycle < note.cycle / 2 ? 64 : 192);
-  return song;
+      sample.data.push_back(i % note.cycle < note.cycle / 2 ? 64 : 192);
+    const modfile::CellBytes cell = modfile::EncodeCell(static_cast<int>(n + 1), note.period, 0, 0);
+    std::copy(std::begin(cell.bytes), std::end(cell.bytes), &pattern[16 * note.row]);
+  }
+  song.patterns.push_back(pattern);
+  return modfile::WriteModule(song);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tools;
+
 namespace {
 
 TEST(NextCharsetSelection, MovesInReadingOrderAndAcrossColumns) {

@@ -37,6 +37,12 @@ bool HeadlessBackend::OpenAudioOut(const std::string& path) {
   return wav_.Open(path, 44100, 2, 16);
 }
 
+void HeadlessBackend::Watch(HeadlessWatch watch) {
+  watch_ = std::move(watch);
+  // The file's start is known only once the script is done; nothing before it is written.
+  if (watch_.audioFromScriptEnd) audioFirstFrame_ = UINT64_MAX;
+}
+
 void HeadlessBackend::OnFrame(Machine& machine, uint64_t frame) {
   framesSeen_ = frame + 1;
   PumpAudio(machine, false);
@@ -46,6 +52,25 @@ void HeadlessBackend::OnFrame(Machine& machine, uint64_t frame) {
   }
   if (maxFrames_ && frame >= *maxFrames_) throw FrameLimitReached{frame};
   RunScript(machine, frame);
+  WatchFrame(machine, frame);
+}
+
+void HeadlessBackend::WatchFrame(Machine& machine, uint64_t frame) {
+  // A last wait is done only when its frames have passed.
+  if (!scriptDone_ && next_ >= script_.size() && frame >= resumeFrame_) {
+    scriptDone_ = true;
+    if (watch_.audioFromScriptEnd) audioFirstFrame_ = AudioDue(machine);
+  }
+  if (!watch_.onFrame) return;
+  FrameView view;
+  view.frame = frame;
+  view.scriptDone = scriptDone_;
+  view.graphics = machine.video().mode() == VideoMode::kGraphics;
+  view.video = machine.video().memory().data();
+  view.dac = &machine.dac().table();
+  if (watch_.onFrame(view)) return;
+  if (watch_.audioFromScriptEnd) audioEndFrame_ = AudioDue(machine);
+  throw WatchEnded{frame};
 }
 
 void HeadlessBackend::RunScript(Machine& machine, uint64_t frame) {
@@ -80,6 +105,9 @@ void HeadlessBackend::RunScript(Machine& machine, uint64_t frame) {
           return;
         }
         break;  // empty text
+      case ScriptCommand::Kind::kWaitKeys:
+        if (kb.KeyWaiting()) return;
+        break;
       case ScriptCommand::Kind::kWait:
         ++next_;
         if (cmd.frames == 0) continue;
@@ -102,6 +130,7 @@ void HeadlessBackend::RunScript(Machine& machine, uint64_t frame) {
 }
 
 void HeadlessBackend::OnConsoleLine(const char* text, size_t length) {
+  if (!watch_.echoConsole) return;
   std::fwrite(text, 1, length, stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -111,32 +140,38 @@ void HeadlessBackend::Stop(uint64_t frame) {
   if (!stopLimit_) stopLimit_ = frame + kExitGraceFrames;
 }
 
-void HeadlessBackend::PumpAudio(Machine& machine, bool final) {
-  if (!wav_.isOpen()) {
-    // Nobody listens: take the sound anyway so the mixer does not hoard it.
-    int16_t sink[1024 * 2];
-    while (machine.audio().Pull(sink, 1024) == 1024) {
-    }
-    return;
-  }
+uint64_t HeadlessBackend::AudioDue(const Machine& machine) const {
   // Frames of 44,100 Hz output that the virtual time so far has produced.
-  const uint64_t due = machine.Now() * 44100 / kPitHz;
-  if (due <= audioFramesWritten_) return;
+  return machine.Now() * 44100 / kPitHz;
+}
+
+void HeadlessBackend::WriteAudio(const int16_t* frames, size_t count) {
+  // Only the part of [taken, taken + count) inside the file's window is written.
+  const uint64_t first = std::max(audioFramesTaken_, audioFirstFrame_);
+  const uint64_t end = std::min(audioFramesTaken_ + count, audioEndFrame_);
+  if (first < end)
+    wav_.Write(frames + (first - audioFramesTaken_) * 2, (end - first) * 2 * sizeof(int16_t));
+  audioFramesTaken_ += count;
+}
+
+void HeadlessBackend::PumpAudio(Machine& machine, bool final) {
+  // Nobody listens: the mixer was told so and holds nothing.
+  if (!wav_.isOpen()) return;
+  const uint64_t due = AudioDue(machine);
+  if (due <= audioFramesTaken_) return;
   std::vector<int16_t> buffer;
   AudioMixer& mixer = machine.audio();
-  size_t want = static_cast<size_t>(due - audioFramesWritten_);
+  size_t want = static_cast<size_t>(due - audioFramesTaken_);
   want = std::min(want, mixer.Available());
   if (want > 0) {
     buffer.resize(want * 2);
     const size_t got = mixer.Pull(buffer.data(), want);
-    wav_.Write(buffer.data(), got * 2 * sizeof(int16_t));
-    audioFramesWritten_ += got;
+    WriteAudio(buffer.data(), got);
   }
-  if (final && due > audioFramesWritten_) {
+  if (final && due > audioFramesTaken_) {
     // No device covered the rest: the machine was silent.
-    buffer.assign(static_cast<size_t>(due - audioFramesWritten_) * 2, 0);
-    wav_.Write(buffer.data(), buffer.size() * sizeof(int16_t));
-    audioFramesWritten_ = due;
+    buffer.assign(static_cast<size_t>(due - audioFramesTaken_) * 2, 0);
+    WriteAudio(buffer.data(), buffer.size() / 2);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/headless_run.h"
 #include "platform/headless/key_script.h"
 #include "platform/wav_writer.h"
 
@@ -27,12 +28,18 @@ struct FrameLimitReached {
 struct ScriptFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// Thrown from the program's polls when the watcher has ended the run.
+struct WatchEnded {
+  uint64_t frame = 0;
+};
 
 class HeadlessBackend : public Backend {
  public:
   HeadlessBackend(std::vector<ScriptCommand> script, std::optional<uint64_t> maxFrames);
   // Opens the --audio-out file; false when it cannot.
   bool OpenAudioOut(const std::string& path);
+  // A host tool's watcher (headless_run.h).
+  void Watch(HeadlessWatch watch);
 
   void OnFrame(Machine& machine, uint64_t frame) override;
   void OnConsoleLine(const char* text, size_t length) override;
@@ -48,6 +55,9 @@ class HeadlessBackend : public Backend {
  private:
   void RunScript(Machine& machine, uint64_t frame);
   void PumpAudio(Machine& machine, bool final);
+  void WatchFrame(Machine& machine, uint64_t frame);
+  uint64_t AudioDue(const Machine& machine) const;
+  void WriteAudio(const int16_t* frames, size_t count);
   std::vector<ScriptCommand> script_;
   size_t next_ = 0;
   size_t textPos_ = 0;
@@ -55,8 +65,14 @@ class HeadlessBackend : public Backend {
   std::optional<uint64_t> maxFrames_;
   std::optional<uint64_t> stopLimit_;
   uint64_t framesSeen_ = 0;
+  HeadlessWatch watch_;
+  bool scriptDone_ = false;
   WavWriter wav_;
-  uint64_t audioFramesWritten_ = 0;
+  // Positions in the output stream, in 44,100 Hz frames: what has been taken from the mixer and
+  // the part of it that goes into the file.
+  uint64_t audioFramesTaken_ = 0;
+  uint64_t audioFirstFrame_ = 0;
+  uint64_t audioEndFrame_ = UINT64_MAX;
 };
 
 }  // namespace platform

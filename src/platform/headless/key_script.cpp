@@ -80,11 +80,13 @@ ParsedScript ParseKeyScript(std::string_view source) {
       // The text is everything after one separating blank, spaces included.
       const std::string_view rest = Trim(raw).substr(word.size());
       cmd.text = DecodeUtf8(rest.empty() ? rest : rest.substr(1));
+    } else if (word == "wait" && arg == "keys") {
+      cmd.kind = ScriptCommand::Kind::kWaitKeys;
     } else if (word == "wait") {
       cmd.kind = ScriptCommand::Kind::kWait;
       const auto [ptr, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), cmd.frames);
       if (arg.empty() || ec != std::errc{} || ptr != arg.data() + arg.size())
-        return fail("wait needs a number of frames, not '" + std::string(arg) + "'");
+        return fail("wait needs a number of frames or 'keys', not '" + std::string(arg) + "'");
     } else if (word == "shot" || word == "dump") {
       cmd.kind = word == "shot" ? ScriptCommand::Kind::kShot : ScriptCommand::Kind::kDump;
       if (arg.empty()) return fail(std::string(word) + " needs a file name");

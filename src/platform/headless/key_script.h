@@ -4,6 +4,9 @@
 //                                   gives one keystroke (no typematic repeat)
 //   text STRING                     type STRING (UTF-8), one character per frame
 //   wait N                          let N frames pass
+//   wait keys                       until the program has taken every key waiting in the BIOS
+//                                   buffer (a key pressed next then meets the screen that took
+//                                   the last one, however long that screen took to come up)
 //   shot FILE.png                   write the visible picture (or the text screen) as PNG
 //   dump FILE                       write VideoMemory (393,216 bytes) and the DAC (768 bytes)
 #pragma once
@@ -18,7 +21,7 @@
 namespace platform {
 
 struct ScriptCommand {
-  enum class Kind : uint8_t { kKey, kDown, kUp, kText, kWait, kShot, kDump };
+  enum class Kind : uint8_t { kKey, kDown, kUp, kText, kWait, kWaitKeys, kShot, kDump };
   Kind kind = Kind::kKey;
   Key key = Key::kNone;
   Modifiers mods;

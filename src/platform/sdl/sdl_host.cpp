@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -112,7 +113,21 @@ class WindowBackend : public Backend {
   void SetEnding() { ending_ = true; }
 
   // Events and presentation; throws ProgramExit{0} once the window has been closed.
+  // The title shows the new volume for two seconds.
+  void ChangeVolume(Machine& machine, double stepDb) {
+    AudioMixer& mixer = machine.audio();
+    mixer.SetMasterVolume(mixer.masterVolume() + stepDb);
+    char title[64];
+    std::snprintf(title, sizeof title, "Quillbox - volume %+.0f dB", mixer.masterVolume());
+    SDL_SetWindowTitle(window_, title);
+    titleUntil_ = Clock::now() + std::chrono::seconds(2);
+  }
+
   void Service(Machine& machine) {
+    if (titleUntil_ && Clock::now() >= *titleUntil_) {
+      titleUntil_.reset();
+      SDL_SetWindowTitle(window_, "Quillbox");
+    }
     const uint64_t frame = Video::FrameAt(WallTicks());
     if (frame != lastFrame_) {
       lastFrame_ = frame;
@@ -205,6 +220,15 @@ class WindowBackend : public Backend {
       if (k.repeat == 0) Screenshot();
       return;
     }
+    // Ctrl+F11 and Ctrl+F12: the master volume, 2 dB a press (held: at the repeat rate); the
+    // program sees neither the press nor its release.
+    const bool f11 = k.keysym.scancode == SDL_SCANCODE_F11;
+    const bool f12 = k.keysym.scancode == SDL_SCANCODE_F12;
+    if ((f11 || f12) && (down ? (mod & KMOD_CTRL) != 0 : volumeKeyHeld_[f12 ? 1 : 0])) {
+      volumeKeyHeld_[f12 ? 1 : 0] = down;
+      if (down) ChangeVolume(machine, f12 ? 2.0 : -2.0);
+      return;
+    }
     const Key key = KeyFromSdlScancode(k.keysym.scancode);
     if (key == Key::kNone) {
       // A key the PC keyboard does not have may still type a character (a national layout).
@@ -289,6 +313,8 @@ class WindowBackend : public Backend {
   bool fullscreen_;
   bool closed_ = false;
   bool ending_ = false;
+  bool volumeKeyHeld_[2] = {false, false};  // Ctrl+F11, Ctrl+F12 went down and are not yet up
+  std::optional<Clock::time_point> titleUntil_;
   uint8_t textScan_ = 0;  // the scan code of the key whose text comes next; 0: none
   // Text that may follow a key which has delivered its keystroke already: none, any text (a
   // command such as Alt+letter), or its one ASCII character (Space, the keypad).

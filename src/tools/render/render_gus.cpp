@@ -10,7 +10,7 @@
 namespace {
 
 uint32_t& GusAddress(int entry) {
-  return *static_cast<uint32_t*>(GusVariableTable[entry]);
+  return *static_cast<uint32_t*>(gusplayer::GusVariableTable[entry]);
 }
 
 }  // namespace
@@ -28,23 +28,23 @@ int RenderWithUltraSound(const RenderOptions& options) {
   if (!render.OpenOutput()) return kRenderFailed;
 
   // As the program does it: start-up, the card reset, the song, and its fade to full volume.
-  GusStartUp();
-  GusResetCard();
-  GusAddress(kGusVarDramBase) = 0;
-  const uint8_t result = GusLoadModule(render.DosNameOf(*song));
+  gusplayer::GusStartUp();
+  gusplayer::GusResetCard();
+  GusAddress(gusplayer::kGusVarDramBase) = 0;
+  const uint8_t result = gusplayer::GusLoadModule(render.DosNameOf(*song));
   if (result != 0) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: %s\n", options.song.c_str(),
                  result == 1 ? "the file cannot be opened" : "not enough memory for it");
-    GusResetCard();
+    gusplayer::GusResetCard();
     render.DiscardOutput();
     return kRenderSongNotLoaded;
   }
-  GusAddress(kGusVarDramBase) = GusAddress(kGusVarDramNextFree);
-  GusStartPlaying();
-  GusSetVolume(64);
+  GusAddress(gusplayer::kGusVarDramBase) = GusAddress(gusplayer::kGusVarDramNextFree);
+  gusplayer::GusStartPlaying();
+  gusplayer::GusSetVolume(64);
   render.Play();
-  GusStopPlaying();
-  GusResetCard();
+  gusplayer::GusStopPlaying();
+  gusplayer::GusResetCard();
   render.PullAudio();
   return kRenderOk;
 }

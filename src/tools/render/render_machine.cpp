@@ -35,7 +35,10 @@ platform::MachineConfig RenderMachineConfig(const fs::path& song) {
 }
 
 RenderMachine::RenderMachine(const RenderOptions& options, platform::MachineConfig config)
-    : options_(options), machine_(std::move(config)), scope_(machine_), frames_(2 * 4096) {}
+    : options_(options), machine_(std::move(config)), scope_(machine_), frames_(2 * 4096) {
+  // A raw render writes the card's own stream: the mix is never made.
+  if (options_.raw) machine_.audio().SetListening(false);
+}
 
 bool RenderMachine::OpenOutput() {
   if (!options_.raw && !mixed_.Open(options_.out, machine_.audio().outputRate(), 2, 16)) {

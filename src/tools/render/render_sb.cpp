@@ -22,16 +22,16 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
   if (!render.OpenOutput()) return kRenderFailed;
 
   // As the program does it when the user picks the Sound Blaster.
-  SbStartUp();
-  SbSetExitCleanup(1);
-  if (!SbDetect()) {
+  sbplayer::SbStartUp();
+  sbplayer::SbSetExitCleanup(1);
+  if (!sbplayer::SbDetect()) {
     std::fprintf(stderr, "quillbox-render: no Sound Blaster answered\n");
     return kRenderFailed;
   }
-  SbResetDsp();
-  SbSetRowLength(66);
-  SbSetMixRate(22);
-  const int16_t result = SbLoadModule(render.DosNameOf(*song), DefaultRateCode);
+  sbplayer::SbResetDsp();
+  sbplayer::SbSetRowLength(66);
+  sbplayer::SbSetMixRate(22);
+  const int16_t result = sbplayer::SbLoadModule(render.DosNameOf(*song), sbplayer::DefaultRateCode);
   if (result != 0) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: %s\n", options.song.c_str(),
                  result == -1 ? "the file cannot be opened" : "not a module the player can read");
@@ -39,13 +39,13 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
     render.DiscardOutput();
     return kRenderSongNotLoaded;
   }
-  SbStartPlaying();
+  sbplayer::SbStartPlaying();
   render.Play();
-  SbStopPlaying();
+  sbplayer::SbStopPlaying();
   if (auto* card = machine.FindDevice<platform::SoundBlaster>()) card->FlushOutput();
   render.PullAudio();
-  SbFreeModule();
-  SbResetDsp();
+  sbplayer::SbFreeModule();
+  sbplayer::SbResetDsp();
   machine.dos().RunExitChain();
   return kRenderOk;
 }

@@ -1,0 +1,167 @@
+// The commands of quillbox-letter: the checks before any work, the replay with the watcher each
+// output needs, and the outputs put in place.
+#include "host_tools/letter/letter_commands.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_tools/letter/gif_animation.h"
+#include "host_tools/letter/letter_info.h"
+#include "host_tools/letter/letter_picture.h"
+#include "host_tools/letter/letter_replay.h"
+#include "host_tools/letter/output_file.h"
+#include "host_tools/letter/page_text.h"
+#include "host_tools/letter/replay_drive.h"
+#include "host_tools/letter/replay_gif.h"
+#include "platform/frame_renderer.h"
+#include "screen/regions.h"
+
+namespace fs = std::filesystem;
+
+int Say(int code, const std::string& text) {
+  std::fprintf(stderr, "quillbox-letter: %s\n", text.c_str());
+  return code;
+}
+
+namespace {
+
+// The DOS layer sizes files in 32 signed bits.
+constexpr uintmax_t kLargestLetter = 0x7FFFFFFF;
+
+// The page as the replay leaves it.
+class LastPicture : public ReplayWatcher {
+ public:
+  explicit LastPicture(bool noStars) : noStars_(noStars) {}
+  void OnReplayFrame(const platform::FrameView& view, uint64_t index, uint64_t frames) override {
+    if (index == frames) TakePicture(view, noStars_, picture);
+  }
+  Picture picture;
+
+ private:
+  bool noStars_;
+};
+
+// The page's characters as the replay leaves it, drawn in the code font.
+class LastPage : public ReplayWatcher {
+ public:
+  void OnReplayFrame(const platform::FrameView& view, uint64_t index, uint64_t frames) override {
+    if (index != frames) return;
+    page = ReadPage(view.video, screen::SavedCell);
+    colours = platform::MonitorColours(*view.dac);
+  }
+  PageCells page;
+  std::array<uint32_t, 256> colours{};
+};
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// The letter (or the song) as an input: a plain file that can be read.
+bool Readable(const std::string& path, std::string& why) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) {
+    why = fs::exists(path, error) ? "it is not a plain file" : "there is no such file";
+    return false;
+  }
+  if (!std::ifstream(path, std::ios::binary)) {
+    why = "it cannot be opened";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunInfo(const LetterOptions& o) {
+  std::string why;
+  if (!Readable(o.letter, why)) return Say(kFailed, "cannot read " + o.letter + ": " + why);
+  const auto letter = ReadWholeFile(o.letter);
+  if (!letter) return Say(kFailed, "cannot read " + o.letter);
+  std::fputs(FormatLetterInfo(ReadLetterInfo(*letter)).c_str(), stdout);
+  return kWritten;
+}
+
+int RunExport(const LetterOptions& o) {
+  const StopRequests stopRequests;
+  std::vector<std::unique_ptr<OutputFile>> outputs;
+  outputs.push_back(std::make_unique<OutputFile>(o.out));
+  OutputFile* html = nullptr;
+  OutputFile* audio = nullptr;
+  if (!o.html.empty()) html = outputs.emplace_back(std::make_unique<OutputFile>(o.html)).get();
+  if (!o.audio.empty()) audio = outputs.emplace_back(std::make_unique<OutputFile>(o.audio)).get();
+  OutputFile& out = *outputs.front();
+
+  // Every output is refused before any work.
+  std::string why;
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const std::string& path = outputs[i]->path();
+    if (!outputs[i]->Check(why)) return Say(kRefused, "cannot write " + path + ": " + why);
+    if (SamePath(path, o.letter)) return Say(kRefused, path + " would overwrite the letter");
+    if (!o.song.empty() && SamePath(path, o.song))
+      return Say(kRefused, path + " would overwrite the song");
+    for (size_t j = 0; j < i; ++j)
+      if (SamePath(path, outputs[j]->path())) return Say(kRefused, path + " is named twice");
+  }
+  if (!Readable(o.letter, why)) return Say(kFailed, "cannot read " + o.letter + ": " + why);
+  std::error_code error;
+  if (fs::file_size(o.letter, error) > kLargestLetter)
+    return Say(kFailed, o.letter + " is too large for a file of the PC");
+  if (!o.song.empty() && !Readable(o.song, why))
+    return Say(kFailed, "cannot read " + o.song + ": " + why);
+  for (auto& output : outputs)
+    if (!output->Begin(why)) return Say(kRefused, "cannot write " + output->path() + ": " + why);
+
+  ReplayPlan plan;
+  plan.letter = o.letter;
+  plan.font = o.font;
+  if (audio) {
+    plan.sound = o.player == MusicPlayer::kUltraSound ? ReplaySound::kUltraSound
+                                                      : ReplaySound::kSoundBlaster;
+    plan.song = o.song;
+    plan.audioOut = audio->temporary();
+  }
+
+  switch (o.command) {
+    case LetterCommand::kPng: {
+      LastPicture last(o.noStars);
+      if (const int code = RunReplay(plan, last); code != 0) return code;
+      if (!WritePicturePng(out.temporary(), last.picture, o.scale))
+        return Say(kFailed, "cannot write " + out.path());
+      break;
+    }
+    case LetterCommand::kText: {
+      plan.codeFont = true;
+      LastPage last;
+      if (const int code = RunReplay(plan, last); code != 0) return code;
+      if (!WriteText(out.temporary(), PageText(last.page)))
+        return Say(kFailed, "cannot write " + out.path());
+      if (html && !WriteText(html->temporary(), PageHtml(last.page, last.colours,
+                                                         fs::path(o.letter).filename().string())))
+        return Say(kFailed, "cannot write " + html->path());
+      break;
+    }
+    case LetterCommand::kGif: {
+      GifAnimation gif;
+      if (!gif.Open(out.temporary(), o.scale)) return Say(kFailed, "cannot write " + out.path());
+      ReplayGif replay(gif, o.speed, o.noStars);
+      if (const int code = RunReplay(plan, replay); code != 0) return code;
+      if (!gif.Close() || !replay.ok()) return Say(kFailed, "cannot write " + out.path());
+      break;
+    }
+    case LetterCommand::kInfo:
+      break;
+  }
+  if (StopRequests::requested()) return kStopped;
+  for (auto& output : outputs)
+    if (!output->Commit(why)) return Say(kFailed, "cannot write " + output->path() + ": " + why);
+  return kWritten;
+}

@@ -1,0 +1,17 @@
+// quillbox-letter: a letter as a picture, as text, as an animated replay, or told in numbers.
+#include <cstdio>
+
+#include "host_tools/letter/letter_commands.h"
+#include "host_tools/letter/letter_options.h"
+
+int main(int argc, char** argv) {
+  const ParsedLetterOptions parsed = ParseLetterOptions(argc, argv);
+  if (parsed.help) {
+    std::fputs(LetterHelp(), stdout);
+    return kWritten;
+  }
+  if (!parsed.error.empty())
+    return Say(kRefused, parsed.error + " (quillbox-letter --help tells how it is used)");
+  if (parsed.options.command == LetterCommand::kInfo) return RunInfo(parsed.options);
+  return RunExport(parsed.options);
+}

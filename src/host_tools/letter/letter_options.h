@@ -1,0 +1,39 @@
+// quillbox-letter's command line: the command, the letter, the outputs and the options of each
+// command, checked for form (not yet for files).
+#pragma once
+
+#include <optional>
+#include <string>
+
+enum class LetterCommand { kPng, kText, kGif, kInfo };
+enum class MusicPlayer { kSoundBlaster, kUltraSound };
+
+struct LetterOptions {
+  LetterCommand command = LetterCommand::kInfo;
+  std::string letter;       // host path of the letter
+  std::string out;          // OUT.png, OUT.txt or OUT.gif; empty for info
+  std::optional<int> font;  // 0-19, the data file's font number
+  int scale = 1;            // 1-8
+  bool noStars = false;
+  std::string html;   // text: the HTML page beside the text
+  double speed = 1;   // gif: the pace times this
+  std::string audio;  // gif: the music of the same run as WAV
+  MusicPlayer player = MusicPlayer::kSoundBlaster;
+  bool playerGiven = false;
+  std::string song;  // gif --audio: the MOD file; empty for the default song
+};
+
+struct ParsedLetterOptions {
+  LetterOptions options;
+  bool help = false;
+  std::string error;  // empty when the command line is good
+};
+
+ParsedLetterOptions ParseLetterOptions(int argc, char** argv);
+
+// The --help text.
+const char* LetterHelp();
+
+// The font number (0-19) of a name in the charset chooser's list, case aside; nothing for any
+// other name.
+std::optional<int> FontByName(const std::string& name);

@@ -1,0 +1,163 @@
+// Setting up the replay's drive and machine and following the replay's frames.
+#include "host_tools/letter/letter_replay.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "host_tools/letter/letter_info.h"
+#include "host_tools/letter/page_text.h"
+#include "host_tools/letter/progress.h"
+#include "host_tools/letter/replay_drive.h"
+#include "shell/shell_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kSeed = 7;  // the same star field for the same letter, run after run
+constexpr uint32_t kFontBytes = 4096;
+constexpr uint32_t kFontSlots = 20;
+// Frames the program may take to reach the replay (song loading included) before the run is
+// given up.
+constexpr uint64_t kFramesToReach = 100000;
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void OnStopRequest(int) {
+  g_stopRequested = 1;
+}
+
+int Failed(const std::string& why) {
+  std::fprintf(stderr, "quillbox-letter: %s\n", why.c_str());
+  return 1;
+}
+
+// The drive with the data file, the song and the letter; the reason when it cannot be made.
+std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
+  std::string error;
+  if (!drive.Create(error)) return error;
+  const auto datafile = FindProgramFile(kDataFileName);
+  if (plan.codeFont) {
+    // Only the fonts matter to the page's characters; the rest of the file is kept when found.
+    std::vector<uint8_t> bytes;
+    if (datafile) bytes = ReadWholeFile(*datafile).value_or(std::vector<uint8_t>{});
+    if (bytes.size() < kFontSlots * kFontBytes) bytes.resize(kFontSlots * kFontBytes);
+    const std::vector<uint8_t> font = CodeFont();
+    for (uint32_t slot = 0; slot < kFontSlots; ++slot)
+      std::copy(font.begin(), font.end(), bytes.begin() + slot * kFontBytes);
+    if (!drive.WriteIn(bytes, kDataFileName, error)) return error;
+  } else {
+    if (!datafile)
+      return std::string("no ") + kDataFileName +
+             " in the current folder or beside quillbox-letter";
+    if (!drive.CopyIn(*datafile, kDataFileName, error)) return error;
+  }
+  if (plan.sound != ReplaySound::kNone) {
+    fs::path song = plan.song;
+    if (song.empty()) {
+      const auto found = FindProgramFile(kSongName);
+      if (!found)
+        return std::string("no ") + kSongName +
+               " in the current folder or beside quillbox-letter (give one with --song)";
+      song = *found;
+    }
+    if (!drive.CopyIn(song, kSongName, error)) return error;
+  }
+  if (!drive.CopyIn(plan.letter, kDriveLetterName, error)) return error;
+  return "";
+}
+
+platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive& drive,
+                                      uint64_t frames) {
+  platform::MachineConfig config;
+  config.headless = true;
+  config.driveC = drive.root().string();
+  config.seed = kSeed;
+  // Only the card that plays is fitted: the picture is the same without the other.
+  config.sbModel = plan.sound == ReplaySound::kSoundBlaster ? platform::SbModel::kSb16
+                                                            : platform::SbModel::kNone;
+  config.gusModel =
+      plan.sound == ReplaySound::kUltraSound ? platform::GusModel::kGus : platform::GusModel::kNone;
+  if (plan.sound != ReplaySound::kNone) config.audioOut = plan.audioOut;
+  config.maxFrames = frames + kFramesToReach;
+  return config;
+}
+
+// Follows the run: from the frame in which the reader's keys are all taken, the replay's frames
+// go to the watcher; the run ends after the last one.
+class ReplayFollower {
+ public:
+  ReplayFollower(ReplayWatcher& watcher, uint64_t frames) : watcher_(watcher), frames_(frames) {}
+
+  bool OnFrame(const platform::FrameView& view) {
+    if (StopRequests::requested()) return false;
+    if (!view.scriptDone) return true;
+    if (!first_) {
+      first_ = view.frame;
+      if (!view.graphics) return false;  // still in text mode: the program went elsewhere
+    }
+    const uint64_t index = view.frame - *first_ + 1;
+    if (index > frames_) return false;
+    watcher_.OnReplayFrame(view, index, frames_);
+    progress_.Update(index, frames_);
+    delivered_ = index;
+    return true;
+  }
+
+  bool complete() const { return delivered_ == frames_; }
+
+ private:
+  ReplayWatcher& watcher_;
+  uint64_t frames_;
+  std::optional<uint64_t> first_;
+  uint64_t delivered_ = 0;
+  Progress progress_;
+};
+
+}  // namespace
+
+StopRequests::StopRequests()
+    : previousInt_(std::signal(SIGINT, OnStopRequest)),
+      previousTerm_(std::signal(SIGTERM, OnStopRequest)) {
+  g_stopRequested = 0;
+}
+
+StopRequests::~StopRequests() {
+  std::signal(SIGINT, previousInt_);
+  std::signal(SIGTERM, previousTerm_);
+}
+
+bool StopRequests::requested() {
+  return g_stopRequested != 0;
+}
+
+uint64_t ReplayFrames(uint64_t letterBytes) {
+  const uint64_t keys = letterBytes / 2;
+  return keys == 0 ? 1 : keys * kFramesPerKey;
+}
+
+int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
+  std::error_code error;
+  const auto bytes = fs::file_size(plan.letter, error);
+  if (error) return Failed("cannot read " + plan.letter.string());
+  const uint64_t frames = ReplayFrames(bytes);
+
+  ReplayDrive drive;
+  if (const std::string why = FillDrive(plan, drive); !why.empty()) return Failed(why);
+
+  ReplayFollower follower(watcher, frames);
+  platform::HeadlessWatch watch;
+  watch.onFrame = [&follower](const platform::FrameView& view) { return follower.OnFrame(view); };
+  watch.audioFromScriptEnd = true;
+  watch.echoConsole = false;
+  watch.name = "quillbox-letter";
+  const auto script = platform::ParseKeyScript(ReplayKeyScript(plan.sound, plan.font));
+  if (!script.error.empty()) return Failed("internal error: " + script.error);
+
+  const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands, watch,
+                                         shell::QuillboxProgram);
+  if (StopRequests::requested()) return kStopped;
+  if (code != 0 || !follower.complete())
+    return Failed("the program did not replay the letter to its end");
+  return 0;
+}

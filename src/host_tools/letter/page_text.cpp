@@ -1,0 +1,172 @@
+// Reading the page drawn in the code font, and writing it as text and as HTML.
+#include "host_tools/letter/page_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr int kFirstPageRow = 9;
+constexpr int kScreenWidth = 640;
+constexpr uint8_t kCursorColour = 200;
+constexpr uint8_t kFirstInk = 201, kLastInk = 215;
+
+bool Ink(uint8_t colour) {
+  return colour >= kFirstInk && colour <= kLastInk;
+}
+
+// The cell from its 128 pixels, row by row.
+PageCell ReadCell(const uint8_t* pixels, int rowStride) {
+  uint8_t rows[16] = {};
+  PageCell cell;
+  for (int r = 0; r < 16; ++r) {
+    for (int j = 0; j < 8; ++j) {
+      const uint8_t colour = pixels[r * rowStride + j];
+      if (!Ink(colour)) continue;
+      rows[r] |= static_cast<uint8_t>(0x80 >> j);
+      cell.ink = colour;
+    }
+  }
+  if (cell.ink == 0) return cell;  // blank
+  const bool rest = std::any_of(rows + 3, rows + 16, [](uint8_t bits) { return bits != 0; });
+  if (rows[0] != 0xFF || rows[2] != static_cast<uint8_t>(~rows[1]) || rest) {
+    cell.unreadable = true;
+    return cell;
+  }
+  cell.code = rows[1];
+  return cell;
+}
+
+char32_t CharacterOf(const PageCell& cell) {
+  if (cell.unreadable) return 0xFFFD;
+  if (cell.ink == 0 || cell.code == 0) return ' ';
+  return platform::Cp437Glyph(cell.code);
+}
+
+bool BlankCell(const PageCell& cell) {
+  return CharacterOf(cell) == ' ';
+}
+
+// Columns of row r up to its last non-blank cell.
+int UsedColumns(const PageCells& page, int r) {
+  int used = kPageColumns;
+  while (used > 0 && BlankCell(page[r * kPageColumns + used - 1])) --used;
+  return used;
+}
+
+// Rows up to the last one that is not blank.
+int UsedRows(const PageCells& page) {
+  int used = kPageRows;
+  while (used > 0 && UsedColumns(page, used - 1) == 0) --used;
+  return used;
+}
+
+void AppendEscaped(std::string& out, char32_t c) {
+  if (c == '<')
+    out += "&lt;";
+  else if (c == '>')
+    out += "&gt;";
+  else if (c == '&')
+    out += "&amp;";
+  else
+    platform::AppendUtf8(out, c);
+}
+
+std::string Hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", rgb & 0xFFFFFF);
+  return text;
+}
+
+// The colour with its HSL lightness mirrored about one half, hue and chroma kept (each channel
+// moves by 1 - 2 x lightness): white becomes black, the bright inks their dark counterparts.
+uint32_t Darkened(uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  const int shift = 255 - (std::max({r, g, b}) + std::min({r, g, b}));
+  if (shift >= 0) return rgb;  // dark enough on a light page already
+  auto channel = [shift](int c) { return static_cast<uint32_t>(std::clamp(c + shift, 0, 255)); };
+  return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+}  // namespace
+
+std::vector<uint8_t> CodeFont() {
+  std::vector<uint8_t> font(256 * 16, 0);
+  for (int code = 0; code < 256; ++code) {
+    font[16 * code] = 0xFF;
+    font[16 * code + 1] = static_cast<uint8_t>(code);
+    font[16 * code + 2] = static_cast<uint8_t>(~code);
+  }
+  return font;
+}
+
+PageCells ReadPage(const uint8_t* video, const uint8_t* savedCell) {
+  PageCells page;
+  for (int r = 0; r < kPageRows; ++r) {
+    for (int c = 0; c < kPageColumns; ++c) {
+      const uint8_t* pixels = video + (16 * (r + kFirstPageRow)) * kScreenWidth + 8 * c;
+      bool cursor = false;
+      for (int y = 0; y < 16 && !cursor; ++y)
+        cursor = std::find(pixels + y * kScreenWidth, pixels + y * kScreenWidth + 8,
+                           kCursorColour) != pixels + y * kScreenWidth + 8;
+      page[r * kPageColumns + c] = cursor ? ReadCell(savedCell, 8) : ReadCell(pixels, kScreenWidth);
+    }
+  }
+  return page;
+}
+
+std::string PageText(const PageCells& page) {
+  std::string out;
+  const int rows = UsedRows(page);
+  for (int r = 0; r < rows; ++r) {
+    const int used = UsedColumns(page, r);
+    for (int c = 0; c < used; ++c)
+      platform::AppendUtf8(out, CharacterOf(page[r * kPageColumns + c]));
+    out += '\n';
+  }
+  return out;
+}
+
+std::string PageHtml(const PageCells& page, const std::array<uint32_t, 256>& colours,
+                     const std::string& title) {
+  bool used[256] = {};
+  for (const PageCell& cell : page) used[cell.ink] = true;
+  std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  for (char c : title) {
+    if (c == '<' || c == '>' || c == '&')
+      AppendEscaped(out, static_cast<char32_t>(c));
+    else
+      out += c;  // already UTF-8
+  }
+  out += "</title>\n<style>\n";
+  out += "body { background: " + Hex(colours[0]) + "; color: " + Hex(colours[kLastInk]) +
+         "; margin: 2em; }\n";
+  out += "pre { font-family: \"DejaVu Sans Mono\", monospace; line-height: 1.25; }\n";
+  for (int ink = kFirstInk; ink <= kLastInk; ++ink)
+    if (used[ink]) out += ".i" + std::to_string(ink) + " { color: " + Hex(colours[ink]) + "; }\n";
+  out += "@media (prefers-color-scheme: light) {\n";
+  out += "  body { background: #fbfaf5; color: " + Hex(Darkened(colours[kLastInk])) + "; }\n";
+  for (int ink = kFirstInk; ink <= kLastInk; ++ink)
+    if (used[ink])
+      out += "  .i" + std::to_string(ink) + " { color: " + Hex(Darkened(colours[ink])) + "; }\n";
+  out += "}\n</style>\n</head>\n<body>\n<pre>";
+  const int rows = UsedRows(page);
+  for (int r = 0; r < rows; ++r) {
+    const int usedColumns = UsedColumns(page, r);
+    int c = 0;
+    while (c < usedColumns) {
+      const uint8_t ink = page[r * kPageColumns + c].ink;
+      int end = c;
+      while (end < usedColumns && page[r * kPageColumns + end].ink == ink) ++end;
+      if (ink != 0) out += "<span class=\"i" + std::to_string(ink) + "\">";
+      for (int k = c; k < end; ++k) AppendEscaped(out, CharacterOf(page[r * kPageColumns + k]));
+      if (ink != 0) out += "</span>";
+      c = end;
+    }
+    out += '\n';
+  }
+  out += "</pre>\n</body>\n</html>\n";
+  return out;
+}

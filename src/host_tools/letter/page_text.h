@@ -1,0 +1,35 @@
+// The letter page as characters: a replay drawn in the code font (every character code a glyph of
+// its own) is read back cell by cell, with each cell's ink, and written as UTF-8 text or as HTML.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kPageColumns = 80;
+constexpr int kPageRows = 16;  // text rows 9-24
+
+// 256 glyphs of 16 rows: row 0 full, row 1 the code's bits, row 2 their complement.
+std::vector<uint8_t> CodeFont();
+
+struct PageCell {
+  uint8_t code = ' ';
+  uint8_t ink = 0;          // 0: a blank cell
+  bool unreadable = false;  // ink in no glyph of the code font
+};
+using PageCells = std::array<PageCell, kPageColumns * kPageRows>;
+
+// Reads text rows 9-24 of VideoMemory drawn in the code font. The cursor's cell shows what the
+// page gets back when the cursor moves off it by an arrow key: the saved cell (128 pixels).
+PageCells ReadPage(const uint8_t* video, const uint8_t* savedCell);
+
+// The page as UTF-8 lines (code page 437 as Unicode, its pictograms for codes 1-31 and 127, code
+// 0 as a blank); trailing blanks and blank lines at the end left out.
+std::string PageText(const PageCells& page);
+
+// The same lines as an HTML page: each character in its ink's colour (colours: the DAC as the
+// monitor shows it), on the page's own dark background, or on a light one with the light inks
+// darkened when the reader's browser prefers a light scheme.
+std::string PageHtml(const PageCells& page, const std::array<uint32_t, 256>& colours,
+                     const std::string& title);

@@ -1,0 +1,44 @@
+// The mixer's resampling filter: a Kaiser-windowed sinc low-pass, precomputed at kFilterPhases
+// fractional offsets per input frame (single precision, linearly interpolated between offsets),
+// and the loop that filters a run of output frames of a stereo stream with it.
+//
+// Positions are 32.32 fixed point in input frames. The output frame at position p takes the input
+// frames floor(p) - (halfTaps - 1) .. floor(p) + halfTaps; the caller keeps them in its buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+constexpr int kFilterPhaseBits = 6;
+constexpr int kFilterPhases = 1 << kFilterPhaseBits;
+// Taps on each side of the centre when upsampling; a downsampling filter widens in proportion.
+constexpr int kFilterHalfTaps = 24;
+// Downsampling by more than this keeps the widest filter (some aliasing, bounded cost).
+constexpr int kFilterMaxSqueeze = 8;
+
+struct PolyphaseFilter {
+  int halfTaps = 0;
+  int taps = 0;  // 2 * halfTaps, a multiple of 8
+  // Row r (r = 0 .. kFilterPhases - 1) holds the taps for a position r / kFilterPhases past an
+  // input frame; delta row r is row r + 1 minus row r (row kFilterPhases being a whole frame on).
+  std::vector<float> rows;
+  std::vector<float> deltas;
+};
+
+// The squeeze a filter is built for, given input rate / output rate: 1 for every upsampled input,
+// otherwise the ratio rounded up to an eighth and bounded by kFilterMaxSqueeze (few filters).
+double FilterSqueeze(double ratio);
+// The filter for an input downsampled by squeeze (from FilterSqueeze): its cutoff sits at the
+// lower of the two Nyquist frequencies.
+std::shared_ptr<const PolyphaseFilter> MakePolyphaseFilter(double squeeze);
+
+// Adds to outLeft[k] and outRight[k], k < count, the filtered input at position pos + k * step.
+// left and right are the input frames, indexed by whole input frames.
+void FilterRun(const PolyphaseFilter& filter, const float* left, const float* right, uint64_t pos,
+               uint64_t step, size_t count, float* outLeft, float* outRight);
+
+}  // namespace platform

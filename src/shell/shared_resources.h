@@ -1,0 +1,28 @@
+// The long-lived resources the shell owns and lends to the letters and the menu tools: the sound
+// device choice, the PictureBuffer and the DirectoryList. Below the letters and the tools, beside
+// the resource file, so that they need nothing of the shell above them.
+#pragma once
+
+#include <cstdint>
+
+namespace shell {
+
+// 0 no sound, 1 Sound Blaster, 2 UltraSound.
+extern uint8_t SoundDevice;
+
+// One name of a directory listing: up to 12 characters with their length, then the DOS
+// attribute byte.
+struct DirectoryEntry {
+  uint8_t length;
+  char name[12];
+  uint8_t attribute;
+};
+static_assert(sizeof(DirectoryEntry) == 14);
+
+constexpr int kDirectoryListEntries = 1001;
+constexpr int kPictureBufferBytes = 64000;
+
+extern uint8_t* PictureBuffer;         // 64,000 bytes, from the switch to graphics to shutdown
+extern DirectoryEntry* DirectoryList;  // 1,001 entries, alive with the PictureBuffer
+
+}  // namespace shell
