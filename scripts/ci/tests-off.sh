@@ -14,8 +14,8 @@ if grep -n -i -E 'gtest|gmock|benchmark|openmpt' "$dir/build.ninja"; then
   echo "tests-off: the build above still uses a test library" >&2
   exit 1
 fi
-for program in quillbox assets/qbx-datafile assets/song/qbx-song src/tools/quillbox-render \
-  Datafile.qbx Datamod.QBX; do
+for program in quillbox quillbox-letter assets/qbx-datafile assets/song/qbx-song \
+  src/tools/quillbox-render Datafile.qbx Datamod.QBX; do
   [[ -s $dir/$program ]] || { echo "tests-off: $dir/$program was not built" >&2; exit 1; }
 done
 echo "tests-off: the program, its tools and data files built without the test libraries"
