@@ -35,6 +35,14 @@ function(quillbox_require_file package path)
   set_property(GLOBAL APPEND PROPERTY QUILLBOX_SYSTEM_FILES "${path}")
 endfunction()
 
+# quillbox_require_program(package program): a program the tests run, or stop.
+function(quillbox_require_program package program)
+  find_program(QUILLBOX_PROGRAM_${program} ${program})
+  if(NOT QUILLBOX_PROGRAM_${program})
+    quillbox_missing_package("The program ${program}" ${package})
+  endif()
+endfunction()
+
 # quillbox_check_system_files_listed(source ...): every absolute /usr/share path written in the
 # sources must be checked by quillbox_require_file, so that none goes missing unnamed.
 function(quillbox_check_system_files_listed)

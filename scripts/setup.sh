@@ -21,6 +21,7 @@ packages=(
   zlib1g-dev
   libfreetype-dev
   libvterm-dev
+  libcli11-dev
   # quillbox-letter writes its animations with giflib.
   libgif-dev
   # tests and benchmarks
@@ -28,6 +29,11 @@ packages=(
   libbenchmark-dev
   libopenmpt-dev
   libxmp-dev
+  # The window's tests and benchmark: an X server, a window manager and key input of their own.
+  libx11-dev
+  xvfb
+  openbox
+  xdotool
   # The font sources of the data file, one package a line.
   console-data
   fonts-dejavu-core

@@ -10,18 +10,16 @@
 #include "assets/builder/default_content.h"
 #include "assets/builder/rom_font_source.h"
 #include "assets/builder/sheet.h"
+#include "command_line/command_line.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage:\n"
-    "  qbx-datafile build OUT [--font N=FILE ...] [--menu-picture PNG] [--letter-picture PNG]\n"
-    "  qbx-datafile preview DATAFILE OUT.png [--scale N]\n"
-    "  qbx-datafile extract DATAFILE DIR\n"
-    "  qbx-datafile fonts OUT.png [--scale N] FONTFILE ...   (a sheet of any font files)\n"
-    "  qbx-datafile rom-font OUT.cpp\n"
-    "Fonts: PSF 1/2 (plain or gzip), BDF, TrueType/OpenType. Pictures: PNG, 640 x 100.\n";
+// What --help tells after the commands.
+constexpr const char* kAbout =
+    "Fonts: PSF 1/2 (plain or gzip), BDF, TrueType/OpenType. Pictures: PNG, 640 x 100.\n"
+    "Exit codes: 0 done, 1 a file that cannot be read or written, 2 a wrong command line.";
 
+// A value the command line cannot use: exit code 2, as for the command line's own mistakes.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -44,26 +42,21 @@ int ParseSlot(const std::string& text) {
   return slot;
 }
 
-int Build(const std::vector<std::string>& args) {
-  if (args.empty()) throw UsageError("build needs OUT");
-  std::vector<std::pair<int, std::string>> fonts;
+struct BuildArgs {
+  std::string out;
+  std::vector<std::string> fonts;  // N=FILE each
   std::string menu, letter;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (i + 1 >= args.size()) throw UsageError(option + " needs a value");
-    const std::string& value = args[++i];
-    if (option == "--font") {
-      const size_t eq = value.find('=');
-      if (eq == std::string::npos) throw UsageError("--font wants N=FILE");
-      fonts.emplace_back(ParseSlot(value.substr(0, eq)), value.substr(eq + 1));
-    } else if (option == "--menu-picture") {
-      menu = value;
-    } else if (option == "--letter-picture") {
-      letter = value;
-    } else {
-      throw UsageError("unknown option " + option);
-    }
+};
+
+int Build(const BuildArgs& args) {
+  std::vector<std::pair<int, std::string>> fonts;
+  for (const std::string& value : args.fonts) {
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos) throw UsageError("--font wants N=FILE");
+    fonts.emplace_back(ParseSlot(value.substr(0, eq)), value.substr(eq + 1));
   }
+  const std::string& menu = args.menu;
+  const std::string& letter = args.letter;
   qbx::Datafile file;
   std::vector<bool> given(qbx::kFontSlots, false);
   for (const auto& [slot, path] : fonts) {
@@ -77,7 +70,7 @@ int Build(const std::vector<std::string>& args) {
   file.menu = menu.empty() ? qbx::DefaultMenuPicture() : qbx::QuantisePicture(qbx::ReadPng(menu));
   file.letter =
       letter.empty() ? qbx::DefaultLetterPicture() : qbx::QuantisePicture(qbx::ReadPng(letter));
-  WriteBytes(args[0], qbx::EncodeDatafile(file));
+  WriteBytes(args.out, qbx::EncodeDatafile(file));
   return 0;
 }
 
@@ -92,21 +85,13 @@ qbx::Datafile Load(const std::string& path) {
 
 int ParseScale(const std::string& text);
 
-int Preview(const std::vector<std::string>& args) {
-  if (args.size() != 2 && args.size() != 4) throw UsageError("preview needs DATAFILE OUT.png");
-  int scale = 1;
-  if (args.size() == 4) {
-    if (args[2] != "--scale") throw UsageError("unknown option " + args[2]);
-    scale = ParseScale(args[3]);
-  }
-  qbx::WritePng(args[1], qbx::DrawDatafileSheet(Load(args[0]), scale));
+int Preview(const std::string& datafile, const std::string& out, const std::string& scale) {
+  qbx::WritePng(out, qbx::DrawDatafileSheet(Load(datafile), scale.empty() ? 1 : ParseScale(scale)));
   return 0;
 }
 
-int Extract(const std::vector<std::string>& args) {
-  if (args.size() != 2) throw UsageError("extract needs DATAFILE DIR");
-  const qbx::Datafile file = Load(args[0]);
-  const std::filesystem::path dir = args[1];
+int Extract(const std::string& datafile, const std::filesystem::path& dir) {
+  const qbx::Datafile file = Load(datafile);
   std::filesystem::create_directories(dir);
   for (int i = 0; i < qbx::kFontSlots; ++i) {
     char name[32];
@@ -123,49 +108,72 @@ int ParseScale(const std::string& text) {
   return text[0] - '0';
 }
 
-int Fonts(const std::vector<std::string>& args) {
-  if (args.size() < 2) throw UsageError("fonts needs OUT.png FONTFILE ...");
+int Fonts(const std::string& out, const std::vector<std::string>& files, const std::string& scale) {
   std::vector<std::pair<std::string, qbx::Font>> fonts;
-  int scale = 1;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--scale" && i + 1 < args.size()) {
-      scale = ParseScale(args[++i]);
-      continue;
-    }
-    fonts.emplace_back(std::filesystem::path(args[i]).stem().string().substr(0, 9),
-                       qbx::ImportFontFile(args[i]));
-  }
-  if (fonts.empty()) throw UsageError("fonts needs at least one FONTFILE");
-  qbx::WritePng(args[0], qbx::DrawFontSheet(fonts, {}, scale));
+  for (const std::string& file : files)
+    fonts.emplace_back(std::filesystem::path(file).stem().string().substr(0, 9),
+                       qbx::ImportFontFile(file));
+  qbx::WritePng(out, qbx::DrawFontSheet(fonts, {}, scale.empty() ? 1 : ParseScale(scale)));
   return 0;
 }
 
-int RomFont(const std::vector<std::string>& args) {
-  if (args.size() != 1) throw UsageError("rom-font needs OUT.cpp");
+int RomFont(const std::string& out) {
   const std::string text = qbx::RomFontSource(qbx::RomFace());
-  WriteBytes(args[0], std::vector<uint8_t>(text.begin(), text.end()));
+  WriteBytes(out, std::vector<uint8_t>(text.begin(), text.end()));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> all(argv + 1, argv + argc);
-  if (all.empty()) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  const std::string command = all[0];
-  const std::vector<std::string> args(all.begin() + 1, all.end());
+  CLI::App app{"Builds, previews and takes apart Quillbox's resource data file.", "qbx-datafile"};
+  command_line::SetStyle(app);
+  app.footer(kAbout);
+  app.require_subcommand(1);
+
+  BuildArgs build;
+  CLI::App* buildCommand =
+      app.add_subcommand("build", "make a data file; what is not given is the default");
+  buildCommand->add_option("OUT", build.out, "the data file to write")->required();
+  buildCommand->add_option("--font", build.fonts, "font slot N (0-19) from FILE (repeatable)")
+      ->type_name("N=FILE")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  buildCommand->add_option("--menu-picture", build.menu, "the menu's picture")->type_name("PNG");
+  buildCommand->add_option("--letter-picture", build.letter, "the letter screen's picture")
+      ->type_name("PNG");
+
+  std::string datafile, out, scale;
+  CLI::App* preview =
+      app.add_subcommand("preview", "draw a data file's fonts and pictures on one sheet");
+  preview->add_option("DATAFILE", datafile, "the data file")->required();
+  preview->add_option("OUT.png", out, "the sheet to write")->required();
+  preview->add_option("--scale", scale, "1-4 (default 1)")->type_name("N");
+
+  std::string dir;
+  CLI::App* extract = app.add_subcommand("extract", "write a data file's fonts and pictures out");
+  extract->add_option("DATAFILE", datafile, "the data file")->required();
+  extract->add_option("DIR", dir, "the folder to write them to")->required();
+
+  std::vector<std::string> fontFiles;
+  CLI::App* fonts = app.add_subcommand("fonts", "a sheet of any font files");
+  fonts->add_option("OUT.png", out, "the sheet to write")->required();
+  fonts->add_option("FONTFILE", fontFiles, "the fonts")->required();
+  fonts->add_option("--scale", scale, "1-4 (default 1)")->type_name("N");
+
+  CLI::App* romFont = app.add_subcommand("rom-font", "write the emulated PC's ROM font as C++");
+  romFont->add_option("OUT.cpp", out, "the source file to write")->required();
+
+  if (const auto code = command_line::Parse(app, argc, argv, 2)) return *code;
   try {
-    if (command == "build") return Build(args);
-    if (command == "preview") return Preview(args);
-    if (command == "extract") return Extract(args);
-    if (command == "fonts") return Fonts(args);
-    if (command == "rom-font") return RomFont(args);
-    throw UsageError("unknown command " + command);
+    if (*buildCommand) return Build(build);
+    if (*preview) return Preview(datafile, out, scale);
+    if (*extract) return Extract(datafile, dir);
+    if (*fonts) return Fonts(out, fontFiles, scale);
+    return RomFont(out);
   } catch (const UsageError& e) {
-    std::cerr << "qbx-datafile: " << e.what() << "\n" << kUsage;
+    std::cerr << command_line::MistakeText(app, e.what());
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "qbx-datafile: " << e.what() << "\n";

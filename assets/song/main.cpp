@@ -5,18 +5,18 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "assets/song/mod_writer.h"
 #include "assets/song/song_parser.h"
+#include "command_line/command_line.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage:\n"
-    "  qbx-song build SRC OUT   read the song source SRC and write the module OUT\n"
-    "  qbx-song --help          show this text and the source format\n"
-    "\n"
+// What --help tells after the command and its options: the module, the exit codes and the
+// source format.
+constexpr const char* kAbout =
     "OUT is a 4-channel \"M.K.\" or 8-channel \"8CHN\" module. Its samples are synthesised from "
     "the source's\n"
     "instrument lines; the same source always gives the same bytes. On any mistake in SRC the\n"
@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "  pattern N                             N 0-63; the rows below belong to it\n"
     "  RR | C-2 01 F08 | --- .. ... | ...    row 0-63, a cell a channel: note, sample, effect\n"
     "  order P P P ...                       the patterns in playing order\n"
-    "Effects: 1xx 2xx 9xx Bxx Cxx(<=40h) D00 ECx F01-F0F F20-FFF; a note needs its sample.\n";
+    "Effects: 1xx 2xx 9xx Bxx Cxx(<=40h) D00 ECx F01-F0F F20-FFF; a note needs its sample.";
 
 std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,20 +73,26 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
+  CLI::App app{"Builds a song module for Quillbox from its text source.", "qbx-song"};
+  command_line::SetStyle(app);
+  app.footer(kAbout);
+  app.require_subcommand(1);
+  std::string source, out;
+  CLI::App* build =
+      app.add_subcommand("build", "read the song source SRC and write the module OUT");
+  build->add_option("SRC", source, "the song source")->required();
+  build->add_option("OUT", out, "the module to write")->required();
+  // "qbx-song help" as well as --help.
+  if (argc == 2 && std::string_view(argv[1]) == "help") {
+    std::cout << command_line::HelpText(app);
     return 0;
   }
-  if (command != "build" || argc != 4) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  if (const auto code = command_line::Parse(app, argc, argv, 2)) return *code;
   try {
-    const auto song = qbx::song::ParseSong(ReadText(argv[2]));
-    WriteFile(argv[3], qbx::song::BuildModule(song));
+    const auto song = qbx::song::ParseSong(ReadText(source));
+    WriteFile(out, qbx::song::BuildModule(song));
   } catch (const std::exception& error) {
-    std::cerr << "qbx-song: " << argv[2] << ": " << error.what() << "\n";
+    std::cerr << "qbx-song: " << source << ": " << error.what() << "\n";
     return 1;
   }
   return 0;

@@ -162,10 +162,9 @@ bool RenderWithLibxmp(const fs::path& song) {
 
 // Our render in a child process; its processor seconds, or -1 when it failed.
 double RenderWithQuillbox(const fs::path& song, const std::string& path, int seconds) {
-  const std::string command = "exec '" + std::string(QUILLBOX_BINARY_DIR) +
-                              "/src/tools/quillbox-render' '" + song.string() + "' '" +
-                              "/dev/null' --seconds " + std::to_string(seconds) + " " + path +
-                              " 2>/dev/null";
+  const std::string command = "exec '" + std::string(QUILLBOX_BINARY_DIR) + "/quillbox-render' '" +
+                              song.string() + "' '" + "/dev/null' --seconds " +
+                              std::to_string(seconds) + " " + path + " 2>/dev/null";
   const pid_t pid = fork();
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

@@ -11,14 +11,6 @@ namespace platform {
 namespace {
 constexpr uint16_t kInputStatusPort = 0x3DA;
 
-// The retrace reads are left to their tick-by-tick course when the port log records them.
-bool RetraceReadsLogged(const MachineConfig& config) {
-  if (config.ioLog.empty()) return false;
-  if (config.ioLogPorts.empty()) return true;
-  for (const PortRange& r : config.ioLogPorts)
-    if (kInputStatusPort >= r.low && kInputStatusPort <= r.high) return true;
-  return false;
-}
 }  // namespace
 
 void Backend::AfterPortAccess(Machine& machine, uint16_t port, bool read) {
@@ -26,7 +18,8 @@ void Backend::AfterPortAccess(Machine& machine, uint16_t port, bool read) {
     machine.AdvanceBy(kPortAccessTicks);
     return;
   }
-  if (!read || port != kInputStatusPort || RetraceReadsLogged(machine.config())) {
+  // The retrace reads are left to their tick-by-tick course when the port log records them.
+  if (!read || port != kInputStatusPort || machine.PortLogged(kInputStatusPort)) {
     retracePolls_ = 0;
     machine.AdvanceBy(kPortAccessTicks);
     return;

@@ -30,7 +30,6 @@ void InstallDmaAndSoundBlaster(Machine& machine) {
   AudioInput* input = machine.audio().AddInput("sb", config.sbGainDb);
   auto coupled = std::make_shared<AcCoupledInput>(input);
   wiring.audio = [coupled] { return coupled.get(); };
-  wiring.rawOutPath = config.sbOut;
   auto* card = machine.AddDevice(std::make_unique<SoundBlaster>(config.sbModel, config.sbPort,
                                                                 config.sbIrq, std::move(wiring)));
   machine.MapPorts(config.sbPort, static_cast<uint16_t>(config.sbPort + 0x0F), card);
@@ -39,6 +38,11 @@ void InstallDmaAndSoundBlaster(Machine& machine) {
 }
 
 }  // namespace
+
+void TapCardStreams(Machine& machine, StreamTap* soundBlaster, StreamTap* ultraSound) {
+  if (auto* card = machine.FindDevice<SoundBlaster>()) card->SetStreamTap(soundBlaster);
+  if (auto* chip = machine.FindDevice<Gf1>()) chip->SetStreamTap(ultraSound);
+}
 
 void InstallSoundCards(Machine& machine) {
   InstallDmaAndSoundBlaster(machine);

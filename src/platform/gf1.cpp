@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "platform/audio_mixer.h"
-#include "platform/wav_writer.h"
+#include "platform/capture.h"
 
 namespace platform {
 
@@ -107,17 +107,13 @@ Gf1::Gf1(uint16_t basePort, uint32_t ramKb, AudioInput* output)
 
 Gf1::~Gf1() = default;
 
-bool Gf1::OpenStreamFile(const std::string& path) {
-  streamPath_ = path;
-  streamFile_.reset();
-  // Opened at the first audible sample, when the output rate is the one the program chose; try
-  // the path now so a bad one is reported at once.
-  WavWriter probe;
-  if (!probe.Open(path, static_cast<uint32_t>(outputRateHz()), 2, 16)) {
-    streamPath_.clear();
-    return false;
-  }
-  return true;
+bool Gf1::SetStreamTap(StreamTap* tap) {
+  tap_ = tap;
+  streaming_ = false;
+  // The stream starts again at the first audible sample, when the output rate is the one the
+  // program chose.
+  if (tap_ && !tap_->Start(static_cast<uint32_t>(outputRateHz()), 2, 16)) tap_ = nullptr;
+  return tap == nullptr || tap_ != nullptr;
 }
 
 bool Gf1::audible() const {
@@ -394,12 +390,11 @@ void Gf1::RenderSamples(size_t samples) {
     RenderBlock(frames_.data(), n);
     AudioInput* output = outputSource_ ? outputSource_() : output_;
     if (output != nullptr) output->Push(frames_.data(), n, outputRateHz());
-    if (!streamPath_.empty() && !streamFile_ && audible()) {
-      streamFile_ = std::make_unique<WavWriter>();
-      if (!streamFile_->Open(streamPath_, static_cast<uint32_t>(outputRateHz()), 2, 16))
-        streamPath_.clear();
+    if (tap_ && !streaming_ && audible()) {
+      streaming_ = tap_->Start(static_cast<uint32_t>(outputRateHz()), 2, 16);
+      if (!streaming_) tap_ = nullptr;
     }
-    if (streamFile_ && streamFile_->isOpen()) streamFile_->Write(frames_.data(), n * 4);
+    if (streaming_) tap_->Write(frames_.data(), n * 4);
     samples -= n;
   }
 }

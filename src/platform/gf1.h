@@ -22,7 +22,7 @@ namespace platform {
 
 class AudioInput;
 class Machine;
-class WavWriter;
+class StreamTap;
 
 constexpr uint32_t kGf1ClockHz = 617400;
 
@@ -57,9 +57,10 @@ class Gf1 : public Device {
   void AttachOutput(std::function<AudioInput*()> output) { outputSource_ = std::move(output); }
   // Port accesses render up to clock() first, so register writes take effect at their own time.
   void AttachClock(std::function<Tick()> clock) { clock_ = std::move(clock); }
-  // Also writes the chip's own stream (16-bit stereo at its output rate) to a WAV file, from the
-  // first sample rendered with the chip running and its converter on.
-  bool OpenStreamFile(const std::string& path);
+  // Also hands the chip's own stream (16-bit stereo at its output rate) to tap, from the first
+  // sample rendered with the chip running and its converter on; the tap starts at once too, so a
+  // recording that cannot be made is known now. False when the tap refuses (null: no stream).
+  bool SetStreamTap(StreamTap* tap);
 
   uint8_t Read8(uint16_t port) override;
   void Write8(uint16_t port, uint8_t value) override;
@@ -113,14 +114,14 @@ class Gf1 : public Device {
   uint64_t anchorSamples_ = 0;
   std::function<Tick()> clock_;
   std::function<AudioInput*()> outputSource_;
-  std::unique_ptr<WavWriter> streamFile_;
-  std::string streamPath_;
+  StreamTap* tap_ = nullptr;
+  bool streaming_ = false;  // the stream has begun: the chip ran audibly
   std::vector<float> mixLeft_;
   std::vector<float> mixRight_;
   std::vector<int16_t> frames_;
 };
 
-// Puts a GF1 into the machine as its configuration asks (port, DRAM size, --gus-out file), with
+// Puts a GF1 into the machine as its configuration asks (port, DRAM size), with
 // its stream joining the machine's audio as "gus". Returns the card.
 Gf1* InstallGf1(Machine& machine);
 

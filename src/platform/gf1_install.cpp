@@ -1,4 +1,4 @@
-// Puts the GF1 into a machine: its two port ranges, its clock, its audio and its stream file.
+// Puts the GF1 into a machine: its two port ranges, its clock and its audio.
 #include <memory>
 
 #include "platform/audio_mixer.h"
@@ -24,7 +24,6 @@ Gf1* InstallGf1(Machine& machine) {
     }
     return input;
   });
-  if (!config.gusOut.empty()) gf1->OpenStreamFile(config.gusOut);
   return gf1;
 }
 

@@ -60,11 +60,11 @@ std::string OutputPathProblem(const std::string& path) {
 int RunHost(int argc, char** argv, ProgramMain program) {
   const ParsedOptions options = ParseOptions(argc, argv);
   if (!options.error.empty()) {
-    std::fprintf(stderr, "quillbox: %s\n%s", options.error.c_str(), OptionsHelp());
+    std::fputs(OptionsMistake(options.error).c_str(), stderr);
     return 2;
   }
   if (options.help) {
-    std::fputs(OptionsHelp(), stdout);
+    std::fputs(OptionsHelp().c_str(), stdout);
     return 0;
   }
   std::error_code ec;

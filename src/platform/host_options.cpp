@@ -1,10 +1,12 @@
-// Reading the command line. Every option takes "--name value" or "--name=value".
+// Reading the command line. Every option takes "--name value" or "--name=value"; the values are
+// read here, the names, the help and the mistakes by the shared command-line style.
 #include "platform/host_options.h"
 
 #include <charconv>
 #include <string_view>
 #include <system_error>
 
+#include "command_line/command_line.h"
 #include "platform/audio_mixer.h"
 
 namespace platform {
@@ -49,168 +51,231 @@ bool ParsePortRanges(std::string_view text, std::vector<PortRange>& out) {
   return !out.empty();
 }
 
+// What the command line gave, as text, before its values are read.
+struct Given {
+  bool help = false;
+  std::string driveC, keys, ioLog, audioOut, sbOut, gusOut;
+  std::string volume, sbGain, gusGain, stereoWidth, windowsAl, seed, scale, maxFrames, ioLogPorts;
+  std::string aspect, sbCard, sbPort, sbIrq, gusCard, gusPort, gusRam;
+  std::vector<std::string> env;
+};
+
+// The options, in the groups --help shows them in. Options given are found through app.count.
+void DescribeOptions(CLI::App& app, MachineConfig& c, Given& g) {
+  command_line::SetStyle(app);
+  // --help is an option like the others here: a bad option beside it is still refused.
+  app.set_help_flag();
+  app.add_flag("-h,--help", g.help, "show this text");
+  app.footer(
+      "In the window, Ctrl+F5 saves the picture as quillbox-NNNN.png in the current folder;\n"
+      "Ctrl+F11 and Ctrl+F12 lower and raise the master volume by 2 dB.\n"
+      "A headless run whose script is used up goes on until the program ends by itself;\n"
+      "give --max-frames to bound it.");
+
+  const char* machine = "The machine";
+  app.add_option("--drive-c", g.driveC, "host folder mounted as drive C: (default: .)")
+      ->type_name("DIR")
+      ->group(machine);
+  app.add_option("--env", g.env, "set a DOS environment variable (repeatable)")
+      ->type_name("NAME=VALUE")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->group(machine);
+  app.add_option("--windows-al", g.windowsAl,
+                 "AL left by the Windows enhanced-mode query (default 00)")
+      ->type_name("HEX")
+      ->group(machine);
+  app.add_option("--seed", g.seed, "seed of the random generator")->type_name("N")->group(machine);
+  app.add_option("--scale", g.scale, "window scale, 1-8 (default 2)")
+      ->type_name("N")
+      ->group(machine);
+  app.add_option("--aspect", g.aspect, "show the 640x400 picture on a 4:3 screen (640x480)")
+      ->type_name("[4:3]")
+      ->expected(0, 1)
+      ->group(machine);
+  app.add_flag("--fullscreen", c.fullscreen, "start in fullscreen (Alt+Enter toggles)")
+      ->group(machine);
+  app.add_flag("--stats", c.stats,
+               "at exit, one line on stderr: wall time, frames, pictures shown, audio underruns "
+               "and queue depth (headless: frames, virtual and wall time)")
+      ->group(machine);
+
+  const char* cards = "The sound cards";
+  app.add_option("--sb-card", g.sbCard, "Sound Blaster model (default sb16)")
+      ->type_name("none|sb2|sbpro|sb16")
+      ->group(cards);
+  app.add_option("--sb-port", g.sbPort, "Sound Blaster base port (default 220)")
+      ->type_name("HEX")
+      ->group(cards);
+  app.add_option("--sb-irq", g.sbIrq, "Sound Blaster interrupt line (default 5)")
+      ->type_name("2|3|5|7")
+      ->group(cards);
+  app.add_option("--sb-out", g.sbOut, "write the Sound Blaster's own output")
+      ->type_name("FILE.wav")
+      ->group(cards);
+  app.add_option("--gus-card", g.gusCard, "UltraSound (default gus)")
+      ->type_name("none|gus")
+      ->group(cards);
+  app.add_option("--gus-port", g.gusPort, "UltraSound base port (default 240)")
+      ->type_name("HEX")
+      ->group(cards);
+  app.add_option("--gus-ram", g.gusRam, "UltraSound DRAM in KB (default 1024)")
+      ->type_name("256|512|1024")
+      ->group(cards);
+  app.add_option("--gus-out", g.gusOut, "write the UltraSound's own output")
+      ->type_name("FILE.wav")
+      ->group(cards);
+
+  const char* levels = "The levels";
+  app.add_option("--volume", g.volume, "master volume, -60 to +24 (default 0)")
+      ->type_name("DB")
+      ->group(levels);
+  app.add_option("--sb-gain", g.sbGain, "the Sound Blaster's level in the mix, -60 to +24")
+      ->type_name("DB")
+      ->group(levels);
+  app.add_option("--gus-gain", g.gusGain, "the UltraSound's level in the mix, -60 to +24")
+      ->type_name("DB")
+      ->group(levels);
+  app.add_option("--stereo-width", g.stereoWidth, "0 (mono) to 100 (as the cards play, default)")
+      ->type_name("PERCENT")
+      ->group(levels);
+
+  const char* headless = "Headless runs";
+  app.add_flag("--headless", c.headless, "no window; virtual time")->group(headless);
+  app.add_option("--keys", g.keys, "key script (key, text, down, up, wait, shot, dump)")
+      ->type_name("FILE")
+      ->group(headless);
+  app.add_option("--max-frames", g.maxFrames, "end the run after N frames (exit code 3)")
+      ->type_name("N")
+      ->group(headless);
+  app.add_option("--io-log", g.ioLog, "log every port access")->type_name("FILE")->group(headless);
+  app.add_option("--io-log-ports", g.ioLogPorts, "only these ports (hexadecimal)")
+      ->type_name("LO-HI,...")
+      ->group(headless);
+  app.add_option("--audio-out", g.audioOut, "the mixed output, 44100 Hz 16-bit stereo")
+      ->type_name("FILE.wav")
+      ->group(headless);
+}
+
+// Reads the values given into the config; the first one that cannot be used is refused.
+void ReadValues(const CLI::App& app, const Given& g, MachineConfig& c) {
+  using command_line::Refuse;
+  const auto given = [&](const char* name) { return app.count(name) > 0; };
+  const auto file = [&](const char* name, const std::string& value, std::string& target) {
+    if (!given(name)) return;
+    if (value.empty()) Refuse(std::string(name) + " needs a file or folder name");
+    target = value;
+  };
+  if (given("--aspect")) {
+    // "--aspect" alone or "--aspect 4:3".
+    if (!g.aspect.empty() && g.aspect != "4:3") Refuse("--aspect knows only 4:3");
+    c.aspect = true;
+  }
+  file("--drive-c", g.driveC, c.driveC);
+  file("--keys", g.keys, c.keysFile);
+  file("--io-log", g.ioLog, c.ioLog);
+  file("--audio-out", g.audioOut, c.audioOut);
+  file("--sb-out", g.sbOut, c.sbOut);
+  file("--gus-out", g.gusOut, c.gusOut);
+  for (const auto& [name, value, target] : {std::tuple{"--volume", &g.volume, &c.volumeDb},
+                                            std::tuple{"--sb-gain", &g.sbGain, &c.sbGainDb},
+                                            std::tuple{"--gus-gain", &g.gusGain, &c.gusGainDb}}) {
+    if (given(name) && !ParseDecibels(*value, *target))
+      Refuse(std::string(name) + " needs a level in dB from -60 to +24");
+  }
+  if (given("--stereo-width") &&
+      (!ParseNumber(g.stereoWidth, c.stereoWidth) || c.stereoWidth < 0 || c.stereoWidth > 100))
+    Refuse("--stereo-width needs a percentage from 0 to 100");
+  for (const std::string& value : g.env) {
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos || eq == 0) Refuse("--env needs NAME=VALUE");
+    c.env.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+  }
+  if (given("--windows-al") && !ParseNumber(g.windowsAl, c.windowsAl, 16))
+    Refuse("--windows-al needs a hexadecimal byte");
+  if (given("--seed")) {
+    uint32_t seed = 0;
+    if (!ParseNumber(g.seed, seed)) Refuse("--seed needs a number");
+    c.seed = seed;
+  }
+  if (given("--scale") && (!ParseNumber(g.scale, c.scale) || c.scale < 1 || c.scale > 8))
+    Refuse("--scale needs a number from 1 to 8");
+  if (given("--max-frames")) {
+    uint64_t frames = 0;
+    if (!ParseNumber(g.maxFrames, frames)) Refuse("--max-frames needs a number");
+    c.maxFrames = frames;
+  }
+  if (given("--io-log-ports") && !ParsePortRanges(g.ioLogPorts, c.ioLogPorts))
+    Refuse("--io-log-ports needs LO-HI,... in hexadecimal");
+  if (given("--sb-card")) {
+    if (g.sbCard == "none")
+      c.sbModel = SbModel::kNone;
+    else if (g.sbCard == "sb2")
+      c.sbModel = SbModel::kSb2;
+    else if (g.sbCard == "sbpro")
+      c.sbModel = SbModel::kSbPro;
+    else if (g.sbCard == "sb16")
+      c.sbModel = SbModel::kSb16;
+    else
+      Refuse("--sb-card needs none, sb2, sbpro or sb16");
+  }
+  // The ports the cards' jumpers offer; ULTRASND names its port by one digit.
+  for (const bool sb : {true, false}) {
+    const char* name = sb ? "--sb-port" : "--gus-port";
+    uint16_t& port = sb ? c.sbPort : c.gusPort;
+    const uint16_t highest = sb ? 0x280 : 0x260;
+    if (given(name) && (!ParseNumber(sb ? g.sbPort : g.gusPort, port, 16) || port < 0x210 ||
+                        port > highest || (port & 0x0F) != 0))
+      Refuse(std::string(name) + (sb ? " needs 210, 220, ... 280" : " needs 210, 220, ... 260"));
+  }
+  if (given("--sb-irq") && (!ParseNumber(g.sbIrq, c.sbIrq) ||
+                            (c.sbIrq != 2 && c.sbIrq != 3 && c.sbIrq != 5 && c.sbIrq != 7)))
+    Refuse("--sb-irq needs 2, 3, 5 or 7");
+  if (given("--gus-card")) {
+    if (g.gusCard == "none")
+      c.gusModel = GusModel::kNone;
+    else if (g.gusCard == "gus")
+      c.gusModel = GusModel::kGus;
+    else
+      Refuse("--gus-card needs none or gus");
+  }
+  if (given("--gus-ram") && (!ParseNumber(g.gusRam, c.gusRamKb) ||
+                             (c.gusRamKb != 256 && c.gusRamKb != 512 && c.gusRamKb != 1024)))
+    Refuse("--gus-ram needs 256, 512 or 1024");
+}
+
+// The options' description, which --help prints and a mistake names the usage of.
+struct Description {
+  CLI::App app{"Quillbox on the emulated PC, in a window or headless", "quillbox"};
+  MachineConfig config;
+  Given given;
+  Description() { DescribeOptions(app, config, given); }
+};
+
 }  // namespace
 
-const char* OptionsHelp() {
-  return "Usage: quillbox [options]\n"
-         "  --drive-c DIR          host folder mounted as drive C: (default: .)\n"
-         "  --env NAME=VALUE       set a DOS environment variable (repeatable)\n"
-         "  --windows-al HEX       AL left by the Windows enhanced-mode query (default 00)\n"
-         "  --seed N               seed of the random generator\n"
-         "  --scale N              window scale, 1-8 (default 2)\n"
-         "  --aspect [4:3]         show the 640x400 picture on a 4:3 screen (640x480)\n"
-         "  --fullscreen           start in fullscreen (Alt+Enter toggles)\n"
-         "  In the window, Ctrl+F5 saves the picture as quillbox-NNNN.png in the current folder.\n"
-         "  --sb-card none|sb2|sbpro|sb16   Sound Blaster model (default sb16)\n"
-         "  --sb-port HEX          Sound Blaster base port (default 220)\n"
-         "  --sb-irq 2|3|5|7       Sound Blaster interrupt line (default 5)\n"
-         "  --sb-out FILE.wav      write the Sound Blaster's own output\n"
-         "  --gus-card none|gus    UltraSound (default gus)\n"
-         "  --gus-port HEX         UltraSound base port (default 240)\n"
-         "  --gus-ram 256|512|1024 UltraSound DRAM in KB (default 1024)\n"
-         "  --gus-out FILE.wav     write the UltraSound's own output\n"
-         "  --volume DB            master volume, -60 to +24 (default 0); the window's\n"
-         "                         Ctrl+F11 and Ctrl+F12 lower and raise it by 2 dB\n"
-         "  --sb-gain DB, --gus-gain DB   each card's level in the mix, -60 to +24 (default 0)\n"
-         "  --stereo-width PERCENT 0 (mono) to 100 (as the cards play, default)\n"
-         "Headless runs:\n"
-         "  --headless             no window; virtual time\n"
-         "  --keys FILE            key script (key, text, down, up, wait, shot, dump)\n"
-         "  --max-frames N         end the run after N frames (exit code 3)\n"
-         "  --io-log FILE          log every port access\n"
-         "  --io-log-ports LO-HI,...  only these ports (hexadecimal)\n"
-         "  --audio-out FILE.wav   the mixed output, 44100 Hz 16-bit stereo\n"
-         "A headless run whose script is used up goes on until the program ends by itself;\n"
-         "give --max-frames to bound it.\n";
+std::string OptionsHelp() {
+  return command_line::HelpText(Description().app);
+}
+
+std::string OptionsMistake(const std::string& error) {
+  return command_line::MistakeText(Description().app, error);
 }
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
   ParsedOptions out;
-  MachineConfig& c = out.config;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::string_view name = arg;
-    std::string_view inlineValue;
-    bool hasInline = false;
-    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      inlineValue = arg.substr(eq + 1);
-      hasInline = true;
-    }
-    auto fail = [&](const std::string& why) {
-      out.error = why;
-      return out;
-    };
-    // The value of an option that takes one.
-    std::string_view value;
-    auto takeValue = [&]() -> bool {
-      if (hasInline) {
-        value = inlineValue;
-        return true;
-      }
-      if (i + 1 >= argc) return false;
-      value = argv[++i];
-      return true;
-    };
-    auto flag = [&]() { return !hasInline; };
-    const std::string n(name);
-
-    if (n == "--help" || n == "-h") {
-      out.help = true;
-    } else if (n == "--headless") {
-      if (!flag()) return fail("--headless takes no value");
-      c.headless = true;
-    } else if (n == "--fullscreen") {
-      if (!flag()) return fail("--fullscreen takes no value");
-      c.fullscreen = true;
-    } else if (n == "--aspect") {
-      // "--aspect" alone or "--aspect 4:3".
-      if (hasInline) {
-        if (inlineValue != "4:3") return fail("--aspect knows only 4:3");
-      } else if (i + 1 < argc && std::string_view(argv[i + 1]) == "4:3") {
-        ++i;
-      }
-      c.aspect = true;
-    } else if (n == "--drive-c" || n == "--keys" || n == "--io-log" || n == "--audio-out" ||
-               n == "--sb-out" || n == "--gus-out") {
-      if (!takeValue() || value.empty()) return fail(n + " needs a file or folder name");
-      std::string& target = n == "--drive-c"   ? c.driveC
-                            : n == "--keys"    ? c.keysFile
-                            : n == "--io-log"  ? c.ioLog
-                            : n == "--sb-out"  ? c.sbOut
-                            : n == "--gus-out" ? c.gusOut
-                                               : c.audioOut;
-      target = std::string(value);
-    } else if (n == "--volume" || n == "--sb-gain" || n == "--gus-gain") {
-      double& target = n == "--volume" ? c.volumeDb : n == "--sb-gain" ? c.sbGainDb : c.gusGainDb;
-      if (!takeValue() || !ParseDecibels(value, target))
-        return fail(n + " needs a level in dB from -60 to +24");
-    } else if (n == "--stereo-width") {
-      if (!takeValue() || !ParseNumber(value, c.stereoWidth) || c.stereoWidth < 0 ||
-          c.stereoWidth > 100)
-        return fail("--stereo-width needs a percentage from 0 to 100");
-    } else if (n == "--env") {
-      if (!takeValue()) return fail("--env needs NAME=VALUE");
-      const size_t eq = value.find('=');
-      if (eq == std::string_view::npos || eq == 0) return fail("--env needs NAME=VALUE");
-      c.env.emplace_back(std::string(value.substr(0, eq)), std::string(value.substr(eq + 1)));
-    } else if (n == "--windows-al") {
-      if (!takeValue() || !ParseNumber(value, c.windowsAl, 16))
-        return fail("--windows-al needs a hexadecimal byte");
-    } else if (n == "--seed") {
-      uint32_t seed = 0;
-      if (!takeValue() || !ParseNumber(value, seed)) return fail("--seed needs a number");
-      c.seed = seed;
-    } else if (n == "--scale") {
-      if (!takeValue() || !ParseNumber(value, c.scale) || c.scale < 1 || c.scale > 8)
-        return fail("--scale needs a number from 1 to 8");
-    } else if (n == "--max-frames") {
-      uint64_t frames = 0;
-      if (!takeValue() || !ParseNumber(value, frames)) return fail("--max-frames needs a number");
-      c.maxFrames = frames;
-    } else if (n == "--io-log-ports") {
-      if (!takeValue() || !ParsePortRanges(value, c.ioLogPorts))
-        return fail("--io-log-ports needs LO-HI,... in hexadecimal");
-    } else if (n == "--sb-card") {
-      if (!takeValue()) return fail("--sb-card needs none, sb2, sbpro or sb16");
-      if (value == "none")
-        c.sbModel = SbModel::kNone;
-      else if (value == "sb2")
-        c.sbModel = SbModel::kSb2;
-      else if (value == "sbpro")
-        c.sbModel = SbModel::kSbPro;
-      else if (value == "sb16")
-        c.sbModel = SbModel::kSb16;
-      else
-        return fail("--sb-card needs none, sb2, sbpro or sb16");
-    } else if (n == "--sb-port" || n == "--gus-port") {
-      // The ports the cards' jumpers offer; ULTRASND names its port by one digit.
-      const bool sb = n == "--sb-port";
-      uint16_t& port = sb ? c.sbPort : c.gusPort;
-      const uint16_t highest = sb ? 0x280 : 0x260;
-      if (!takeValue() || !ParseNumber(value, port, 16) || port < 0x210 || port > highest ||
-          (port & 0x0F) != 0)
-        return fail(n + (sb ? " needs 210, 220, ... 280" : " needs 210, 220, ... 260"));
-    } else if (n == "--sb-irq") {
-      if (!takeValue() || !ParseNumber(value, c.sbIrq) ||
-          (c.sbIrq != 2 && c.sbIrq != 3 && c.sbIrq != 5 && c.sbIrq != 7))
-        return fail("--sb-irq needs 2, 3, 5 or 7");
-    } else if (n == "--gus-card") {
-      if (!takeValue()) return fail("--gus-card needs none or gus");
-      if (value == "none")
-        c.gusModel = GusModel::kNone;
-      else if (value == "gus")
-        c.gusModel = GusModel::kGus;
-      else
-        return fail("--gus-card needs none or gus");
-    } else if (n == "--gus-ram") {
-      if (!takeValue() || !ParseNumber(value, c.gusRamKb) ||
-          (c.gusRamKb != 256 && c.gusRamKb != 512 && c.gusRamKb != 1024))
-        return fail("--gus-ram needs 256, 512 or 1024");
-    } else {
-      return fail("unknown option '" + std::string(arg) + "'");
-    }
+  Description d;
+  try {
+    d.app.parse(argc, argv);
+    ReadValues(d.app, d.given, d.config);
+  } catch (const CLI::ParseError& e) {
+    out.error = e.what();
+    return out;
   }
+  out.help = d.given.help;
+  out.config = d.config;
+  MachineConfig& c = out.config;
   if (!c.headless && (!c.keysFile.empty() || c.maxFrames || !c.audioOut.empty()))
     out.error = "--keys, --max-frames and --audio-out need --headless";
   if (c.sbModel != SbModel::kNone && c.gusModel != GusModel::kNone && c.sbPort == c.gusPort)

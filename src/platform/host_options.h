@@ -14,7 +14,8 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(int argc, const char* const* argv);
-// The option summary printed by --help and after a bad option.
-const char* OptionsHelp();
+// The option summary printed by --help, and what a bad option prints (error is ParsedOptions').
+std::string OptionsHelp();
+std::string OptionsMistake(const std::string& error);
 
 }  // namespace platform

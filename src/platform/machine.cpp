@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
+#include "platform/capture.h"
 #include "platform/machine_state.h"
 
 namespace platform {
@@ -66,14 +69,20 @@ Machine::Machine(MachineConfig config) : state_(std::make_unique<State>(std::mov
   s.vectors[0x08] = BiosTimerInterrupt;
   s.vectors[0x71] = BiosIrq9Redirect;
   s.random.seed(s.config.seed.value_or(0));
-  if (!s.config.ioLog.empty()) s.ioLog = std::fopen(s.config.ioLog.c_str(), "w");
   s.dos = std::make_unique<Dos>(s.config, conventionalMemory());
   InstallSoundCards(*this);
 }
 
 Machine::~Machine() {
   if (g_current == this) g_current = nullptr;
-  if (state_->ioLog) std::fclose(state_->ioLog);
+}
+
+void Machine::SetPortLog(PortLogSink* sink) {
+  state_->portLog = sink;
+}
+
+bool Machine::PortLogged(uint16_t port) const {
+  return state_->portLog != nullptr && Logged(state_->config.ioLogPorts, port);
 }
 
 const MachineConfig& Machine::config() const {
@@ -85,10 +94,13 @@ void Machine::MapPorts(uint16_t low, uint16_t high, Device* device) {
 }
 
 namespace {
-void LogAccess(std::FILE* log, const MachineConfig& config, Tick now, const char* kind,
+void LogAccess(PortLogSink* log, const MachineConfig& config, Tick now, const char* kind,
                uint16_t port, unsigned value) {
   if (!log || !Logged(config.ioLogPorts, port)) return;
-  std::fprintf(log, "%" PRIu64 " %s %X %X\n", now, kind, port, value);
+  char line[64];
+  const int length =
+      std::snprintf(line, sizeof line, "%" PRIu64 " %s %X %X\n", now, kind, port, value);
+  if (length > 0) log->Line(std::string_view(line, std::min<size_t>(length, sizeof line - 1)));
 }
 }  // namespace
 
@@ -120,7 +132,7 @@ uint8_t Machine::PortRead8(uint16_t port) {
     Device* d = Touch(port);
     value = d ? d->Read8(port) : 0xFF;
     NoteEvent(d);
-    LogAccess(state_->ioLog, state_->config, state_->now, "R8", port, value);
+    LogAccess(state_->portLog, state_->config, state_->now, "R8", port, value);
   }
   state_->backend->AfterPortAccess(*this, port, true);
   return value;
@@ -142,7 +154,7 @@ uint16_t Machine::PortRead16(uint16_t port) {
     }
     NoteEvent(d);
     NoteEvent(high);
-    LogAccess(state_->ioLog, state_->config, state_->now, "R16", port, value);
+    LogAccess(state_->portLog, state_->config, state_->now, "R16", port, value);
   }
   state_->backend->AfterPortAccess(*this, port, true);
   return value;
@@ -151,7 +163,7 @@ uint16_t Machine::PortRead16(uint16_t port) {
 void Machine::PortWrite8(uint16_t port, uint8_t value) {
   {
     BusLock guard(*state_);
-    LogAccess(state_->ioLog, state_->config, state_->now, "W8", port, value);
+    LogAccess(state_->portLog, state_->config, state_->now, "W8", port, value);
     if (Device* d = Touch(port)) {
       d->Write8(port, value);
       NoteEvent(d);
@@ -165,7 +177,7 @@ void Machine::PortWrite8(uint16_t port, uint8_t value) {
 void Machine::PortWrite16(uint16_t port, uint16_t value) {
   {
     BusLock guard(*state_);
-    LogAccess(state_->ioLog, state_->config, state_->now, "W16", port, value);
+    LogAccess(state_->portLog, state_->config, state_->now, "W16", port, value);
     Device* d = Touch(port);
     Device* high = Touch(static_cast<uint16_t>(port + 1));
     if (d == high) {
@@ -224,6 +236,12 @@ Tick Machine::Now() const {
 }
 bool Machine::inInterrupt() const {
   return state_->inInterrupt;
+}
+Tick Machine::NextEvent() const {
+  return state_->dirty ? state_->now : state_->nextEvent;
+}
+int Machine::interruptLineRunning() const {
+  return state_->runningLine;
 }
 
 void Machine::SetBackend(std::unique_ptr<Backend> backend) {
@@ -292,6 +310,11 @@ void Machine::AdvanceTo(Tick t) {
   }
 }
 
+void Machine::SynchronizeDevices() {
+  std::lock_guard guard(state_->lock);
+  Step(state_->now);
+}
+
 void Machine::Step(Tick t) {
   State& s = *state_;
   for (;;) {
@@ -330,6 +353,7 @@ void Machine::DeliverInterrupts() {
       explicit InHandler(bool& f) : flag(f) { flag = true; }
       ~InHandler() { flag = false; }
     } running(s.inInterrupt);
+    s.runningLine = line;
     if (handler) {
       handler();
     } else {
@@ -337,6 +361,7 @@ void Machine::DeliverInterrupts() {
       if (line >= 8) s.pic->Write8(0xA0, 0x20);
       s.pic->Write8(0x20, 0x20);
     }
+    s.runningLine = -1;
   }
 }
 

@@ -37,6 +37,8 @@ class Dos;
 class Pit;
 class Pic;
 class Backend;
+class PortLogSink;
+class StreamTap;
 
 constexpr uint32_t kConventionalMemoryBytes = 640 * 1024;
 
@@ -91,9 +93,17 @@ class Machine {
   // (unless interrupts are off or a handler is running; then when that ends).
   void AdvanceTo(Tick t);
   void AdvanceBy(Tick dt);
+  // Brings every device up to now, as the use of its port would: the cards render their sound
+  // so far, so a listener gets it without waiting for their next event.
+  void SynchronizeDevices();
   // An interrupt request on IRQ line 0-15 (edge). Masked lines stay pending in the PIC.
   void RaiseIrq(uint8_t line);
   bool inInterrupt() const;
+  // The earliest event the devices have announced: the machine need not run before it unless
+  // the program touches a port. Now() when an access may have changed it. Under lock().
+  Tick NextEvent() const;
+  // The IRQ line whose handler is running, or the one whose handler threw out of it; -1: none.
+  int interruptLineRunning() const;
 
   Backend& backend();
 
@@ -111,6 +121,10 @@ class Machine {
   // cli / sti: nests; interrupts that came due are delivered when the last one ends.
   void DisableInterrupts();
   void EnableInterrupts();
+  // The port log (capture.h; null: none): a line for every access to a port that
+  // config().ioLogPorts names (all of them when it names none). The host owns the sink.
+  void SetPortLog(PortLogSink* sink);
+  bool PortLogged(uint16_t port) const;
   // The console: shown on the text screen, kept in the transcript, passed to the backend by line.
   void ConsoleOutput(std::string_view text);
   void FlushConsole();
@@ -151,5 +165,8 @@ class MachineScope {
 
 // Installs the sound cards that config asks for (cards.cpp). Called by the Machine constructor.
 void InstallSoundCards(Machine& machine);
+// Hands the cards' own streams to the host's taps (capture.h; null: nowhere). A tap is told of
+// its card's stream until it is replaced; the host clears the taps before they go.
+void TapCardStreams(Machine& machine, StreamTap* soundBlaster, StreamTap* ultraSound);
 
 }  // namespace platform

@@ -30,6 +30,7 @@ struct MachineConfig {
   uint32_t audioRateHz = 44100;  // the mixer's output: the window's audio device rate
   double volumeDb = 0.0;         // --volume DB: the mix's master volume
   int stereoWidth = 100;         // --stereo-width PERCENT: 0 mono .. 100 as the cards play
+  bool stats = false;            // --stats: the run's pace on stderr at exit
 
   // Headless instruments.
   std::string keysFile;               // --keys FILE

@@ -49,13 +49,14 @@ struct Machine::State {
   std::array<pc::InterruptHandler, 256> vectors{};
   int interruptsOff = 0;
   bool inInterrupt = false;
+  int runningLine = -1;  // left set when a handler throws, so a report can name it
   bool advancing = false;
   uint64_t framesHandled = 0;
   uint32_t timeOfDay = 0;
   std::mt19937 random{0};
   std::string consoleLine;
   std::string consoleTranscript;
-  std::FILE* ioLog = nullptr;
+  PortLogSink* portLog = nullptr;
   // Held by the interrupt context while it runs and by InterruptsOff in the main flow.
   std::recursive_mutex lock;
 };

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "platform/audio_mixer.h"
+#include "platform/capture.h"
 #include "platform/dma8237.h"
 
 namespace platform {
@@ -110,12 +110,18 @@ SoundBlaster::SoundBlaster(SbModel model, uint16_t basePort, uint8_t irqLine,
                            SoundBlasterWiring wiring)
     : model_(model), base_(basePort), irqLine_(irqLine), wiring_(std::move(wiring)), mixer_(model) {
   if (wiring_.now) renderedTo_ = anchorTick_ = wiring_.now();
-  if (present() && !wiring_.rawOutPath.empty()) OpenRawOut();
 }
 
 SoundBlaster::~SoundBlaster() {
-  if (!raw_.empty() && rawOut_.isOpen()) rawOut_.Write(raw_.data(), raw_.size());
-  rawOut_.Close();
+  SetStreamTap(nullptr);
+}
+
+void SoundBlaster::SetStreamTap(StreamTap* tap) {
+  if (!raw_.empty() && tap_ && streaming_) tap_->Write(raw_.data(), raw_.size());
+  raw_.clear();
+  tap_ = tap;
+  streaming_ = false;
+  if (present() && tap_) StartStream();
 }
 
 uint8_t SoundBlaster::DspMajor() const {
@@ -312,7 +318,7 @@ void SoundBlaster::StartTransfer(uint32_t length, bool autoInit, bool stereoFram
   transfer_.autoInit = autoInit;
   transfer_.signedSamples = signedSamples;
   transfer_.blockLength = transfer_.bytesLeft = length;
-  if (!wiring_.rawOutPath.empty()) OpenRawOut();
+  if (tap_) StartStream();
 }
 
 // ---- The slot clock ---------------------------------------------------------------------------
@@ -416,7 +422,7 @@ void SoundBlaster::RenderPlayedSlots(uint64_t slots) {
         wiring_.dma ? wiring_.dma->TransferBlockToDevice(wiring_.dmaChannel, run, want) : 0;
     for (size_t i = 0; i < got; ++i) {
       const uint8_t byte = transfer_.signedSamples ? static_cast<uint8_t>(run[i] ^ 0x80) : run[i];
-      if (!wiring_.rawOutPath.empty()) raw_.push_back(byte);
+      if (tap_) raw_.push_back(byte);
       --transfer_.bytesLeft;
       ++slot_;
       held_[byteInFrame_] = byte;
@@ -451,7 +457,7 @@ void SoundBlaster::RenderSlot() {
       HoldSlot();
       return;
     }
-    if (!wiring_.rawOutPath.empty()) raw_.push_back(byte);
+    if (tap_) raw_.push_back(byte);
     --transfer_.bytesLeft;
   }
   ++slot_;
@@ -469,7 +475,7 @@ void SoundBlaster::HoldSlot() {
   // The output stays as it is: a whole frame of it once a frame's worth of slots has passed.
   if (++heldSlots_ < format_.bytesPerFrame) return;
   heldSlots_ = 0;
-  if (!wiring_.rawOutPath.empty()) raw_.insert(raw_.end(), held_, held_ + format_.bytesPerFrame);
+  if (tap_) raw_.insert(raw_.end(), held_, held_ + format_.bytesPerFrame);
   EmitFrame();
 }
 
@@ -517,22 +523,20 @@ void SoundBlaster::FlushOutput() {
     frames_.clear();
   }
   if (!raw_.empty()) {
-    if (rawOut_.isOpen()) rawOut_.Write(raw_.data(), raw_.size());
+    if (tap_ && streaming_) tap_->Write(raw_.data(), raw_.size());
     raw_.clear();
   }
 }
 
-void SoundBlaster::OpenRawOut() {
+void SoundBlaster::StartStream() {
   const auto rate = static_cast<uint32_t>(std::lround(frameRate()));
   const uint16_t channels = format_.bytesPerFrame;
-  if (rawOut_.isOpen() && rate == rawRate_ && channels == rawChannels_) return;
-  // A WAV file has one format: a transfer in another one starts the recording afresh.
+  if (streaming_ && rate == rawRate_ && channels == rawChannels_) return;
+  // The bytes of the old format go out before the stream starts again in the new one.
   FlushOutput();
-  rawOut_.Close();
   rawRate_ = rate;
   rawChannels_ = channels;
-  if (!rawOut_.Open(wiring_.rawOutPath, rate, channels, 8))
-    std::fprintf(stderr, "quillbox: cannot write %s\n", wiring_.rawOutPath.c_str());
+  streaming_ = tap_->Start(rate, channels, 8);
 }
 
 }  // namespace platform

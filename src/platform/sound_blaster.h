@@ -1,7 +1,7 @@
 // The Sound Blaster cards (2.0 with DSP 2.01, Pro with DSP 3.02, 16 with DSP 4.05) on their 16
 // ports: the DSP's reset, command and data ports, the mixer chip of the Pro and the 16, 8-bit DMA
 // playback in machine time with the block-end interrupt, and the card's output stream for the
-// machine's audio and for a raw WAV recording.
+// machine's audio and for the host's recording of the DSP's own bytes.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,12 @@
 #include "platform/device.h"
 #include "platform/machine_config.h"
 #include "platform/sb_mixer_chip.h"
-#include "platform/wav_writer.h"
 
 namespace platform {
 
 class AudioInput;
 class Dma8237;
+class StreamTap;
 
 // What the card needs from the machine around it; tests give their own.
 struct SoundBlasterWiring {
@@ -29,10 +29,6 @@ struct SoundBlasterWiring {
   // Where the card's stereo frames go, asked at each push (the machine may rebuild its mixer);
   // null or returning null: nowhere.
   std::function<AudioInput*()> audio;
-  // The DSP's own stream as an 8-bit WAV file (empty: none): every byte it plays during its
-  // transfers, held ones included, at the frame rate of the latest transfer. A WAV file has one
-  // format, so a transfer in another rate or channel count starts the file afresh.
-  std::string rawOutPath;
 };
 
 class SoundBlaster : public Device {
@@ -54,8 +50,13 @@ class SoundBlaster : public Device {
   // Output frames per second of the current format.
   double frameRate() const;
   const SbMixerChip& mixerChip() const { return mixer_; }
-  // Hands what the card has made so far to the audio input and the raw recording.
+  // Hands what the card has made so far to the audio input and the stream tap.
   void FlushOutput();
+  // The DSP's own stream (null: nowhere): every byte it plays during its transfers, held ones
+  // included, 8-bit at the frame rate of the latest transfer. A transfer in another rate or
+  // channel count starts the stream again (StreamTap::Start). What the card still holds goes
+  // to the tap it had.
+  void SetStreamTap(StreamTap* tap);
 
  private:
   // The slot clock: one slot per byte the DSP plays. Slot k starts at
@@ -98,7 +99,7 @@ class SoundBlaster : public Device {
   void EmitFrames(uint64_t count);
   void BlockEnd();
   void MakeResetAnswer();
-  void OpenRawOut();
+  void StartStream();
 
   SbModel model_;
   uint16_t base_;
@@ -139,7 +140,8 @@ class SoundBlaster : public Device {
   std::vector<int16_t> frames_;
   bool heard_ = true;  // false once the machine's audio says nobody listens
   std::vector<uint8_t> raw_;
-  WavWriter rawOut_;
+  StreamTap* tap_ = nullptr;
+  bool streaming_ = false;  // the tap took the stream's format
   uint32_t rawRate_ = 0;
   uint16_t rawChannels_ = 0;
   Tick renderedTo_ = 0;

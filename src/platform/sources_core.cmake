@@ -8,13 +8,5 @@ list(APPEND QUILLBOX_PLATFORM_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/pc_services.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pic.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pit.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/png_writer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/rom_font.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/video.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/host.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/host_options.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_backend.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_run.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/headless/key_script.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_host.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_keys.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/video.cpp)

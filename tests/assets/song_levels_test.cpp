@@ -26,10 +26,10 @@ constexpr double kSettle = 5;    // the start (and the UltraSound's fade-in) is 
 // Root mean square of both channels together, each less its mean, from kSettle on; 0 when the
 // render failed.
 double RenderedLevel(const fs::path& song, const std::string& player, const fs::path& wav) {
-  const std::string command = std::string("'") + QUILLBOX_BINARY_DIR +
-                              "/src/tools/quillbox-render' '" + song.string() + "' '" +
-                              wav.string() + "' --player " + player + " --seconds " +
-                              std::to_string(static_cast<int>(kSeconds)) + " 2>/dev/null";
+  const std::string command = std::string("'") + QUILLBOX_BINARY_DIR + "/quillbox-render' '" +
+                              song.string() + "' '" + wav.string() + "' --player " + player +
+                              " --seconds " + std::to_string(static_cast<int>(kSeconds)) +
+                              " 2>/dev/null";
   const int status = std::system(command.c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
   const WavLevels wav_levels = ReadWav(wav);

@@ -181,7 +181,7 @@ TEST(RecordedRenders, RawRendersGiveTheRecordedBytes) {
                {"gus", "3429dbf4142f9d91"}};
   for (const auto& row : table) {
     const std::string command = "cd '" + work.string() + "' && '" + QUILLBOX_BINARY_DIR +
-                                "/src/tools/quillbox-render' song.mod out.wav --seconds 2 --raw "
+                                "/quillbox-render' song.mod out.wav --seconds 2 --raw "
                                 "--player " +
                                 row.player + " > log.txt 2>&1";
     const int status = std::system(command.c_str());

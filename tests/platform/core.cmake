@@ -7,4 +7,6 @@ quillbox_test(platform_core_test
     ${CMAKE_CURRENT_SOURCE_DIR}/headless_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/host_options_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/window_audio_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/window_frame_test.cpp
   DEPS quillbox_platform)

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "platform/recordings.h"
 #include "tests/platform/gf1_test_support.h"
 
 namespace platform {
@@ -229,8 +230,9 @@ TEST(Gf1Time, PortAccessCatchesUpWithTheClock) {
 TEST(Gf1Time, StreamFileHoldsTheChipsOwnOutput) {
   const auto path = std::filesystem::temp_directory_path() / "gf1_stream_test.wav";
   {
+    platform::WavStreamTap recording(path.string(), false);
     Card card;
-    ASSERT_TRUE(card.chip.OpenStreamFile(path.string()));
+    ASSERT_TRUE(card.chip.SetStreamTap(&recording));
     card.chip.RenderSamples(100);  // still held in reset: not written
     card.Start();
     card.chip.RenderSamples(1000);
@@ -246,8 +248,9 @@ TEST(Gf1Time, StreamFileHoldsTheChipsOwnOutput) {
   EXPECT_EQ(le32(24), 30870U);
   EXPECT_EQ(le32(40), 4000U);
   std::filesystem::remove(path);
+  platform::WavStreamTap refused("/nonexistent-dir/x.wav", false);
   Card card;
-  EXPECT_FALSE(card.chip.OpenStreamFile("/nonexistent-dir/x.wav"));
+  EXPECT_FALSE(card.chip.SetStreamTap(&refused));
 }
 
 // Any traffic on the chip's ports (a damaged song, a stray program) keeps every voice inside the

@@ -2,6 +2,8 @@
 // chain, the port log and the audio file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -149,6 +151,24 @@ TEST_F(Headless, WatcherSeesEveryFrameEndsTheRunAndBoundsTheAudioFile) {
 TEST_F(Headless, MaxFramesEndsTheRunWithCodeThreeAfterTheExitChain) {
   EXPECT_EQ(Run({"--max-frames", "50"}, ForeverWithExitHandler), 3);
   EXPECT_TRUE(g_exitRan);
+}
+
+TEST_F(Headless, StatsGiveFramesVirtualAndWallTimeOnOneLine) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run({"--max-frames", "140", "--stats"}, ForeverWithExitHandler), 3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const auto at = err.find("quillbox: stats: frames ");
+  ASSERT_NE(at, std::string::npos) << err;
+  unsigned long long frames = 0;
+  double virtualSeconds = 0, wall = 0;
+  ASSERT_EQ(std::sscanf(err.c_str() + at, "quillbox: stats: frames %llu, virtual %lf s, wall %lf s",
+                        &frames, &virtualSeconds, &wall),
+            3)
+      << err;
+  EXPECT_EQ(frames, 141u);  // frames 0 to 140: the limit is reached at the 140th
+  EXPECT_NEAR(virtualSeconds, 141 / 70.086, 0.05);
+  EXPECT_GE(wall, 0.0);
+  EXPECT_EQ(err.find('\n', at), err.size() - 1) << err;  // one line, the last
 }
 
 TEST_F(Headless, DosExitGivesItsCodeAfterTheExitChain) {

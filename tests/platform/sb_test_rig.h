@@ -12,6 +12,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/dma8237.h"
 #include "platform/machine.h"
+#include "platform/recordings.h"
 #include "platform/sound_blaster.h"
 
 namespace sbtest {
@@ -36,11 +37,14 @@ struct CapturedAudio : platform::AudioInput {
 
 class Rig {
  public:
+  // rawOut: a WAV file of the DSP's own stream, as the host records it.
   explicit Rig(platform::SbModel model, std::string rawOut = "", uint8_t line = kLine)
       : memory_(platform::kConventionalMemoryBytes, 0),
+        rawOut_(rawOut, true),
         dma([this] { return memory_.data(); }, memory_.size()),
-        card(model, kBase, line, Wiring(std::move(rawOut))) {
+        card(model, kBase, line, Wiring()) {
     dma.SetCatchUp([this] { card.AdvanceTo(now); });
+    if (!rawOut.empty()) card.SetStreamTap(&rawOut_);
   }
 
   uint8_t* memory() { return memory_.data(); }
@@ -91,7 +95,7 @@ class Rig {
   CapturedAudio audio;
 
  private:
-  platform::SoundBlasterWiring Wiring(std::string rawOut) {
+  platform::SoundBlasterWiring Wiring() {
     platform::SoundBlasterWiring w;
     w.now = [this] { return now; };
     w.raiseIrq = [this](uint8_t line) {
@@ -101,10 +105,10 @@ class Rig {
     w.dma = &dma;
     w.dmaChannel = 1;
     w.audio = [this]() -> platform::AudioInput* { return &audio; };
-    w.rawOutPath = std::move(rawOut);
     return w;
   }
   std::vector<uint8_t> memory_;
+  platform::WavStreamTap rawOut_;  // outlives the card, which hands it what it still holds
 
  public:
   platform::Dma8237 dma;

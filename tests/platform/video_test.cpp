@@ -7,6 +7,7 @@
 #include "platform/frame_renderer.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/recordings.h"
 #include "platform/video.h"
 
 namespace {
@@ -120,6 +121,7 @@ TEST(RetraceWait, JumpsToTheEdgeWithTheTimesOfTickByTickReads) {
       config.ioLogPorts = {{0x3DA, 0x3DA}};
     }
     platform::Machine m{config};
+    platform::Recordings log(m);
     platform::MachineScope scope(m);
     Times result;
     times = &result;

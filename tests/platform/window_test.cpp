@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -218,6 +221,113 @@ TEST(Window, SizeFitsTheDesktopAndNeverCutsThePicture) {
   // Made smaller by hand, the window still shows the whole picture.
   EXPECT_EQ(g_shrunkWidth, 640);
   EXPECT_EQ(g_shrunkHeight, 400);
+}
+
+}  // namespace
+
+namespace {
+
+int g_retracesSeen = 0;
+int g_faultyTicks = 0;
+
+void PaceProgram() {
+  // Two seconds of retrace waits, each followed by a little work, as the star field does.
+  for (int i = 0; i < 140; ++i) {
+    WaitRetrace();
+    ++g_retracesSeen;
+  }
+}
+
+TEST(Window, RetraceWaitsRunAtTheMachinesFrameRateAndStatsSayIt) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const char* argv[] = {"quillbox", "--sb-card", "none", "--gus-card", "none", "--stats"};
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(platform::RunHost(6, const_cast<char**>(argv), PaceProgram), 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_retracesSeen, 140);
+  // 140 frames of 70.086 a second: two seconds; a loaded host may add some.
+  EXPECT_GT(seconds, 1.9);
+  EXPECT_LT(seconds, 3.5);
+  const auto at = err.find("quillbox: stats: wall ");
+  ASSERT_NE(at, std::string::npos) << err;
+  double wall = 0, rate = 0;
+  unsigned long long frames = 0, shown = 0, underruns = 0;
+  ASSERT_EQ(std::sscanf(err.c_str() + at,
+                        "quillbox: stats: wall %lf s, frames %llu (%lf/s), shown %llu, audio "
+                        "underruns %llu",
+                        &wall, &frames, &rate, &shown, &underruns),
+            5)
+      << err;
+  EXPECT_NEAR(rate, 70.086, 3.0);
+  EXPECT_GE(frames, 140u);
+  EXPECT_GT(shown, 0u);
+  EXPECT_LE(shown, frames);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+void FaultyTimerHandler() {
+  ++g_faultyTicks;
+  throw std::runtime_error("the handler broke");
+}
+
+void FaultProgram() {
+  pc::SetVector(0x08, FaultyTimerHandler);
+  pc::DelayMs(300);  // the timer comes about five times; the program goes on
+}
+
+TEST(Window, AFaultInInterruptContextIsReportedOnceWithTheHandlerThatRan) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const char* argv[] = {"quillbox", "--sb-card", "none", "--gus-card", "none"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::RunHost(5, const_cast<char**>(argv), FaultProgram), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_GE(g_faultyTicks, 1);
+  const std::string line =
+      "quillbox: fault in interrupt context, in the handler of IRQ 0 (vector 08h): the handler "
+      "broke\n";
+  const auto first = err.find(line);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find("fault in interrupt context", first + line.size()), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint16_t> g_burst;
+
+void KeyBurstProgram() {
+  // Sixteen keys arrive between two frames, arrows, Enter and typed letters mixed, as a fast
+  // typist or a key sender gives them: the BIOS buffer takes the first fifteen in their order.
+  const SDL_Scancode keys[] = {
+      SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,   SDL_SCANCODE_DOWN,   SDL_SCANCODE_RETURN,
+      SDL_SCANCODE_A,    SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN,   SDL_SCANCODE_B,
+      SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,   SDL_SCANCODE_RETURN, SDL_SCANCODE_UP,
+      SDL_SCANCODE_C,    SDL_SCANCODE_LEFT,   SDL_SCANCODE_RIGHT,  SDL_SCANCODE_ESCAPE};
+  for (SDL_Scancode k : keys) {
+    PushKey(k, true);
+    if (k == SDL_SCANCODE_A) PushText("a");
+    if (k == SDL_SCANCODE_B) PushText("b");
+    if (k == SDL_SCANCODE_C) PushText("c");
+    PushKey(k, false);
+  }
+  for (int frame = 0; frame < 5; ++frame) WaitRetrace();
+  while (pc::BiosKeyWaiting()) g_burst.push_back(pc::BiosReadKey());
+}
+
+TEST(Window, HostKeysReachTheBiosInTheirOrderUpToItsFifteen) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const char* argv[] = {"quillbox", "--sb-card", "none", "--gus-card", "none"};
+  EXPECT_EQ(platform::RunHost(5, const_cast<char**>(argv), KeyBurstProgram), 0);
+  EXPECT_EQ(g_burst,
+            (std::vector<uint16_t>{0x50E0, 0x50E0, 0x50E0, 0x1C0D, 0x1E61, 0x1C0D, 0x50E0, 0x3062,
+                                   0x50E0, 0x50E0, 0x1C0D, 0x48E0, 0x2E63, 0x4BE0, 0x4DE0}));
 }
 
 }  // namespace

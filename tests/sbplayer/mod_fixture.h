@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/recordings.h"
 #include "sbplayer/mod_writer.h"
 
 namespace sbtest {
@@ -115,16 +116,19 @@ class MachineRig {
     config.ioLog = std::move(ioLog);
     config.gusModel = platform::GusModel::kNone;
     machine = std::make_unique<platform::Machine>(config);
+    recordings = std::make_unique<platform::Recordings>(*machine);
     platform::SetCurrentMachine(machine.get());
   }
   ~MachineRig() { Close(); }
   void Close() {
     if (machine) platform::SetCurrentMachine(nullptr);
+    recordings.reset();
     machine.reset();
   }
 
   TempDrive drive;
   std::unique_ptr<platform::Machine> machine;
+  std::unique_ptr<platform::Recordings> recordings;  // rawOut and ioLog, as the host keeps them
 };
 
 }  // namespace sbtest

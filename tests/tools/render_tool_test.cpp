@@ -43,8 +43,7 @@ class RenderTool : public ::testing::Test {
   ToolRun Render(const std::string& arguments) const {
     const fs::path log = work_ / "log.txt";
     const std::string command = "cd '" + work_.string() + "' && '" + QUILLBOX_BINARY_DIR +
-                                "/src/tools/quillbox-render' " + arguments + " > '" + log.string() +
-                                "' 2>&1";
+                                "/quillbox-render' " + arguments + " > '" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -7,11 +7,13 @@
 int main(int argc, char** argv) {
   const ParsedLetterOptions parsed = ParseLetterOptions(argc, argv);
   if (parsed.help) {
-    std::fputs(LetterHelp(), stdout);
+    std::fputs(parsed.text.c_str(), stdout);
     return kWritten;
   }
-  if (!parsed.error.empty())
-    return Say(kRefused, parsed.error + " (quillbox-letter --help tells how it is used)");
+  if (!parsed.error.empty()) {
+    std::fputs(parsed.text.c_str(), stderr);
+    return kRefused;
+  }
   if (parsed.options.command == LetterCommand::kInfo) return RunInfo(parsed.options);
   return RunExport(parsed.options);
 }

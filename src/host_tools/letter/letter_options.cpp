@@ -4,8 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
+#include "command_line/command_line.h"
 #include "tools/charset_chooser.h"
 
 namespace {
@@ -15,17 +17,79 @@ constexpr int kMaxScale = 8;
 constexpr double kMinSpeed = 0.01, kMaxSpeed = 100;
 
 struct CommandName {
-  std::string_view name;
+  const char* name;
   LetterCommand command;
-  bool hasOut;
-  std::string_view options;  // the options it takes, each between spaces
+  const char* out;  // the output's name as --help shows it; null: none
+  const char* does;
 };
 constexpr CommandName kCommands[] = {
-    {"png", LetterCommand::kPng, true, " --font --scale --no-stars "},
-    {"text", LetterCommand::kText, true, " --html "},
-    {"gif", LetterCommand::kGif, true,
-     " --speed --font --scale --no-stars --audio --player --song "},
-    {"info", LetterCommand::kInfo, false, " "},
+    {"png", LetterCommand::kPng, "OUT.png", "the page as it stands when the replay ends"},
+    {"text", LetterCommand::kText, "OUT.txt", "the page's characters as UTF-8"},
+    {"gif", LetterCommand::kGif, "OUT.gif", "the replay as an animated GIF at its pace"},
+    {"info", LetterCommand::kInfo, nullptr,
+     "keys, length, inks, lines, scrolls, the closing Esc, an odd last byte"},
+};
+
+constexpr const char* kAbout =
+    "Replays a letter on the emulated PC exactly as \"Read a letter\" does (fonts, inks,\n"
+    "scrolling, letterhead and star field), in virtual time, and writes what it shows.";
+constexpr const char* kFooter =
+    "The data file (Datafile.qbx) and the default song (Datamod.QBX) are taken from the current\n"
+    "folder, else from the folder of quillbox-letter. Long exports show their progress on stderr.\n"
+    "Exit codes: 0 written, 1 a letter, data file or song that cannot be read, or a failed "
+    "replay,\n"
+    "2 a bad command line or an output that cannot be written (refused before any work).\n"
+    "'quillbox-letter COMMAND --help' tells a command's options.";
+
+// The command line as text, before its values are read.
+struct Given {
+  std::string letter, out;
+  std::string font, scale, speed, player, html, audio, song;
+  bool noStars = false;
+};
+
+// The commands and their options. Options of another command and names too many are kept aside
+// (allow_extras) so that they are refused in the tool's own words.
+struct Description {
+  CLI::App app{kAbout, "quillbox-letter"};
+  Given given;
+  CLI::App* commands[std::size(kCommands)] = {};
+
+  Description() {
+    command_line::SetStyle(app);
+    app.footer(kFooter);
+    app.require_subcommand(1);
+    Given& g = given;
+    for (size_t i = 0; i < std::size(kCommands); ++i) {
+      const CommandName& c = kCommands[i];
+      CLI::App* sub = app.add_subcommand(c.name, c.does);
+      commands[i] = sub;
+      sub->allow_extras();
+      sub->add_option("LETTER", g.letter, "the letter")->type_name("");
+      if (c.out) sub->add_option(c.out, g.out, "the file to write")->type_name("");
+      const bool picture = c.command == LetterCommand::kPng || c.command == LetterCommand::kGif;
+      if (c.command == LetterCommand::kGif)
+        sub->add_option("--speed", g.speed,
+                        "one key every 5 frames of 70 Hz, times X (0.01-100, default 1)")
+            ->type_name("X");
+      if (picture) {
+        sub->add_option("--font", g.font, "0-19 or a name in Change Charset (default 4, Brush)")
+            ->type_name("N|NAME");
+        sub->add_option("--scale", g.scale, "1-8 (default 1)")->type_name("N");
+        sub->add_flag("--no-stars", g.noStars, "the page without the star field");
+      }
+      if (c.command == LetterCommand::kText)
+        sub->add_option("--html", g.html, "the page again, each character in its ink")
+            ->type_name("OUT.html");
+      if (c.command == LetterCommand::kGif) {
+        sub->add_option("--audio", g.audio, "the music of the same run")->type_name("OUT.wav");
+        sub->add_option("--player", g.player, "through the Sound Blaster (default) or UltraSound")
+            ->type_name("sb|gus");
+        sub->add_option("--song", g.song, "the music's song (default: the default song)")
+            ->type_name("FILE");
+      }
+    }
+  }
 };
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -59,114 +123,93 @@ std::optional<int> FontByName(const std::string& name) {
   return std::nullopt;
 }
 
-ParsedLetterOptions ParseLetterOptions(int argc, char** argv) {
-  ParsedLetterOptions parsed;
-  LetterOptions& o = parsed.options;
-  auto fail = [&parsed](std::string why) {
-    parsed.error = std::move(why);
-    return parsed;
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      parsed.help = true;
-      return parsed;
-    }
-  }
-  if (argc < 2) return fail("a command is needed: png, text, gif or info");
-  const CommandName* command = nullptr;
-  for (const CommandName& c : kCommands)
-    if (c.name == argv[1]) command = &c;
-  if (!command) return fail("unknown command \"" + std::string(argv[1]) + "\"");
-  o.command = command->command;
+namespace {
 
-  int positional = 0;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.size() > 1 && arg[0] == '-') {
-      if (command->options.find(" " + arg + " ") == std::string_view::npos)
-        return fail("option " + arg + " does not go with " + std::string(command->name));
-      if (arg == "--no-stars") {
-        o.noStars = true;
-        continue;
-      }
-      if (i + 1 >= argc) return fail("option " + arg + " needs a value");
-      const std::string value = argv[++i];
-      if (value.empty()) return fail("option " + arg + " needs a value");
-      if (arg == "--font") {
-        o.font = WholeNumber(value);
-        if (!o.font) o.font = FontByName(value);
-        if (!o.font || *o.font < 0 || *o.font >= kFonts)
-          return fail("--font takes a number 0-19 or a name of the charset list, not \"" + value +
-                      "\"");
-      } else if (arg == "--scale") {
-        const auto scale = WholeNumber(value);
-        if (!scale || *scale < 1 || *scale > kMaxScale) return fail("--scale takes 1 to 8");
-        o.scale = *scale;
-      } else if (arg == "--speed") {
-        const auto speed = Number(value);
-        if (!speed || !(*speed >= kMinSpeed && *speed <= kMaxSpeed))
-          return fail("--speed takes a number from 0.01 to 100");
-        o.speed = *speed;
-      } else if (arg == "--player") {
-        if (value == "sb")
-          o.player = MusicPlayer::kSoundBlaster;
-        else if (value == "gus")
-          o.player = MusicPlayer::kUltraSound;
-        else
-          return fail("--player takes sb or gus");
-        o.playerGiven = true;
-      } else if (arg == "--html") {
-        o.html = value;
-      } else if (arg == "--audio") {
-        o.audio = value;
-      } else if (arg == "--song") {
-        o.song = value;
-      }
-    } else if (positional == 0) {
-      o.letter = arg;
-      ++positional;
-    } else if (positional == 1 && command->hasOut) {
-      o.out = arg;
-      ++positional;
-    } else {
-      return fail("too many names: \"" + arg + "\"");
-    }
+// Reads what was given for the chosen command into o; the first thing it cannot use is refused.
+void ReadGiven(const CommandName& command, const CLI::App& sub, const Given& g, LetterOptions& o) {
+  using command_line::Refuse;
+  for (const std::string& extra : sub.remaining()) {
+    if (extra.size() > 1 && extra[0] == '-')
+      Refuse("option " + extra + " does not go with " + command.name);
+    Refuse("too many names: \"" + extra + "\"");
   }
-  if (o.letter.empty()) return fail("the letter is missing");
-  if (command->hasOut && o.out.empty()) return fail("the output file is missing");
+  o.command = command.command;
+  o.letter = g.letter;
+  o.out = g.out;
+  const auto value = [&](const char* name, const std::string& text) {
+    if (sub.get_option_no_throw(name) == nullptr || sub.count(name) == 0) return false;
+    if (text.empty()) Refuse(std::string("option ") + name + " needs a value");
+    return true;
+  };
+  if (value("--font", g.font)) {
+    o.font = WholeNumber(g.font);
+    if (!o.font) o.font = FontByName(g.font);
+    if (!o.font || *o.font < 0 || *o.font >= kFonts)
+      Refuse("--font takes a number 0-19 or a name of the charset list, not \"" + g.font + "\"");
+  }
+  if (value("--scale", g.scale)) {
+    const auto scale = WholeNumber(g.scale);
+    if (!scale || *scale < 1 || *scale > kMaxScale) Refuse("--scale takes 1 to 8");
+    o.scale = *scale;
+  }
+  if (value("--speed", g.speed)) {
+    const auto speed = Number(g.speed);
+    if (!speed || !(*speed >= kMinSpeed && *speed <= kMaxSpeed))
+      Refuse("--speed takes a number from 0.01 to 100");
+    o.speed = *speed;
+  }
+  if (value("--player", g.player)) {
+    if (g.player == "sb")
+      o.player = MusicPlayer::kSoundBlaster;
+    else if (g.player == "gus")
+      o.player = MusicPlayer::kUltraSound;
+    else
+      Refuse("--player takes sb or gus");
+    o.playerGiven = true;
+  }
+  if (value("--html", g.html)) o.html = g.html;
+  if (value("--audio", g.audio)) o.audio = g.audio;
+  if (value("--song", g.song)) o.song = g.song;
+  o.noStars = g.noStars;
+  if (o.letter.empty()) Refuse("the letter is missing");
+  if (command.out && o.out.empty()) Refuse("the output file is missing");
   if (o.audio.empty() && (o.playerGiven || !o.song.empty()))
-    return fail("--player and --song choose the music of --audio, which is missing");
-  return parsed;
+    Refuse("--player and --song choose the music of --audio, which is missing");
 }
 
-const char* LetterHelp() {
-  return R"(usage: quillbox-letter COMMAND LETTER [OUT] [options]
+}  // namespace
 
-Replays a letter on the emulated PC exactly as "Read a letter" does (fonts, inks, scrolling,
-letterhead and star field), in virtual time, and writes what it shows.
-
-  png LETTER OUT.png [--font N|NAME] [--scale N] [--no-stars]
-        the page as it stands when the replay ends, 640 x 400 times the scale
-  text LETTER OUT.txt [--html OUT.html]
-        the page's characters as UTF-8, trailing blanks trimmed; --html: the same page with each
-        character in its ink, on a dark or light background as the reader's browser prefers
-  gif LETTER OUT.gif [--speed X] [--font N|NAME] [--scale N] [--no-stars]
-                     [--audio OUT.wav [--player sb|gus] [--song FILE]]
-        the replay as an animated GIF at its pace, one key every 5 frames of 70 Hz, times X
-        (0.01-100); --audio: the music of the same run, through the Sound Blaster (sb, the
-        default) or the UltraSound (gus) player, the default song or FILE
-  info LETTER
-        keys, replay length, inks used, lines written, page scrolls, whether the letter ends
-        with its Esc and whether an odd last byte is left over
-
-  --font      a font by number (0-19) or by its name in Change Charset (Brush, the default, is 4)
-  --scale     1-8 (default 1)
-  --no-stars  the page without the star field
-
-The data file (Datafile.qbx) and the default song (Datamod.QBX) are taken from the current
-folder, else from the folder of quillbox-letter. Long exports show their progress on stderr.
-Exit codes: 0 written, 1 a letter, data file or song that cannot be read, or a failed replay,
-2 a bad command line or an output that cannot be written (refused before any work).
-)";
+ParsedLetterOptions ParseLetterOptions(int argc, char** argv) {
+  ParsedLetterOptions parsed;
+  Description d;
+  const auto fail = [&](const std::string& why) {
+    parsed.error = why;
+    parsed.text = command_line::MistakeText(d.app, why);
+    return parsed;
+  };
+  // The command comes first; anything else in its place is named as it stands. --help anywhere
+  // asks for the help.
+  bool help = false;
+  for (int i = 1; i < argc; ++i)
+    help = help || std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h";
+  const CommandName* command = nullptr;
+  for (const CommandName& c : kCommands)
+    if (argc > 1 && std::string_view(argv[1]) == c.name) command = &c;
+  if (help && !command) {
+    parsed.help = true;
+    parsed.text = command_line::HelpText(d.app);
+    return parsed;
+  }
+  if (argc < 2) return fail("a command is needed: png, text, gif or info");
+  if (!command) return fail("unknown command \"" + std::string(argv[1]) + "\"");
+  try {
+    d.app.parse(argc, argv);
+    ReadGiven(*command, *d.commands[command - kCommands], d.given, parsed.options);
+  } catch (const CLI::CallForHelp&) {
+    parsed.help = true;
+    parsed.text = command_line::HelpText(d.app);
+  } catch (const CLI::ParseError& e) {
+    return fail(e.what());
+  }
+  return parsed;
 }

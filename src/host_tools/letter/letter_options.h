@@ -27,12 +27,11 @@ struct ParsedLetterOptions {
   LetterOptions options;
   bool help = false;
   std::string error;  // empty when the command line is good
+  // What to print: the help (stdout) or, after a mistake, what is wrong with the usage (stderr).
+  std::string text;
 };
 
 ParsedLetterOptions ParseLetterOptions(int argc, char** argv);
-
-// The --help text.
-const char* LetterHelp();
 
 // The font number (0-19) of a name in the charset chooser's list, case aside; nothing for any
 // other name.

@@ -2,6 +2,7 @@
 // of the audio file, with the watcher's frames and the exit codes of `quillbox --headless`.
 #include "platform/headless/headless_run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -10,15 +11,18 @@
 #include "platform/dos.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
+#include "platform/recordings.h"
 
 namespace platform {
 
 int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
                 const HeadlessWatch& watch, ProgramMain program) {
+  const auto wallStart = std::chrono::steady_clock::now();
   MachineConfig machineConfig = config;
   machineConfig.headless = true;
   machineConfig.audioRateHz = 44100;
   Machine machine(machineConfig);
+  Recordings recordings(machine);
   // Without an audio file the mix is never made.
   machine.audio().SetListening(!config.audioOut.empty());
   auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);
@@ -69,6 +73,14 @@ int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
   machine.FlushConsole();
   backend->Finish(machine);
   std::fflush(stdout);
+  if (config.stats) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double virtualSeconds = SecondsFromTicks(machine.Now());
+    std::fprintf(stderr, "%s: stats: frames %llu, virtual %.2f s, wall %.2f s (%.1fx real time)\n",
+                 name, static_cast<unsigned long long>(backend->framesSeen()), virtualSeconds, wall,
+                 wall > 0 ? virtualSeconds / wall : 0.0);
+  }
   return code;
 }
 

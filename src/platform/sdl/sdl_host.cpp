@@ -1,10 +1,10 @@
 // The window: SDL2 video, keyboard and audio around the machine.
 //
-// The machine's clock follows the wall clock. The audio callback drives it (it advances the
-// machine to the time of the samples it asks for, so the cards' sound arrives without gaps); when
-// no audio device opens, a timer thread does. Interrupt handlers run in that thread under the
-// machine's lock. The main thread runs the program and services the window from its polls: the
-// retrace port, the key poll, Idle() and the delays.
+// The machine's clock follows the wall clock, run by an interrupt-context thread of its own
+// (interrupt_thread.h) that also fills the audio queue; the audio device's callback only copies
+// out of that queue. The main thread runs the program and services the window from its polls:
+// the retrace port, the key poll, Idle() and the delays. Host keys go into the BIOS buffer there,
+// in the order the host sent them.
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
@@ -32,75 +32,83 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/pty_terminal.h"
+#include "platform/recordings.h"
+#include "platform/sdl/audio_queue.h"
+#include "platform/sdl/frame_source.h"
+#include "platform/sdl/interrupt_thread.h"
+#include "platform/sdl/retrace_pacer.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/window_presenter.h"
 #include "platform/video.h"
 
 namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = WallClock;
+
+// The longest any wait for the machine lasts: a stalled machine thread never hangs the program.
+constexpr auto kLongestWait = std::chrono::milliseconds(50);
+// A frame of the display, for the waits that end at the next one.
+constexpr auto kFrame = std::chrono::microseconds(static_cast<int64_t>(1e6 / kRefreshHz));
 
 class WindowBackend : public Backend {
  public:
-  WindowBackend(const MachineConfig& config, SDL_Window* window, SDL_Renderer* renderer,
-                SDL_Texture* texture)
+  WindowBackend(const MachineConfig& config, SDL_Window* window,
+                std::unique_ptr<WindowPresenter> presenter)
       : window_(window),
-        renderer_(renderer),
-        texture_(texture),
-        start_(Clock::now()),
+        presenter_(std::move(presenter)),
         mainThread_(std::this_thread::get_id()),
-        pixels_(kFramePixels),
-        fullscreen_(config.fullscreen) {}
-
-  bool realTime() const override { return true; }
-
-  // A retrace wait that slept through a whole retrace (a busy host, a slow present) still sees
-  // it: the first look in a new frame after a look that saw no retrace reports one. After a look
-  // that saw the retrace, the real state is reported, so a wait for its end always ends too.
-  Tick DisplayClock(const Machine&) const override {
-    const Tick t = WallTicks();
-    const uint64_t frame = Video::FrameAt(t);
-    bool retrace = Video::InRetrace(t);
-    Tick shown = t;
-    if (!retrace && frame != readFrame_ && !readRetrace_) {
-      shown = Video::FrameStart(frame);
-      retrace = true;
-    }
-    readFrame_ = frame;
-    readRetrace_ = retrace;
-    return shown;
+        fullscreen_(config.fullscreen) {
+    FollowDisplayRate();
   }
 
-  Tick WallTicks() const {
-    const auto elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-    return static_cast<Tick>(elapsed * kPitHz);
+  void SetClock(InterruptThread* clock) { clock_ = clock; }
+  bool realTime() const override { return true; }
+
+  // The program's retrace waits follow the machine's frames (retrace_pacer.h); a handler that
+  // looks at the bit sees the machine's own time.
+  Tick DisplayClock(const Machine& machine) const override {
+    if (!OnMainThread() || !clock_) return machine.Now();
+    if (pacer_.Read(clock_->framesStarted() - 1)) return Video::FrameStart(pacer_.seen());
+    return Video::FrameStart(pacer_.seen()) + static_cast<Tick>(kRetraceTicks) + 1;
   }
 
   void AfterPortAccess(Machine& machine, uint16_t port, bool read) override {
-    if (!read || port != 0x3DA || !OnMainThread()) return;
-    // A retrace wait: present new frames, and rest while the bit has not changed. A read that
-    // sees the bit as the one before rests until it changes, so a wait costs one sleep per
-    // phase instead of a busy poll.
-    const Tick now = WallTicks();
-    const bool retrace = Video::InRetrace(now);
-    if (retrace == lastRetrace_) RestUntilRetraceChanges(now, retrace);
-    lastRetrace_ = retrace;
-    Service(machine);
+    if (!OnMainThread() || !clock_) return;
+    if (port != 0x3DA) {
+      // A timed device's port may bring the machine's next event closer.
+      const bool passive = port == 0x60 || port == 0x64 || (port >= 0x3C7 && port <= 0x3C9);
+      if (!read && !passive) clock_->Wake();
+      return;
+    }
+    if (!read) return;
+    if (pacer_.reported()) {
+      Service(machine);
+    } else if (pacer_.MustWait(clock_->framesStarted() - 1)) {
+      clock_->WaitForFrameAfter(pacer_.seen() + 1, Clock::now() + kLongestWait);
+    }
   }
 
+  // A busy-wait's pass waits for the machine's next one: whatever the loop waits for, an
+  // interrupt's flag or a key, can only change there or at a frame.
   void Idle(Machine& machine) override {
-    if (!OnMainThread()) return;
+    if (!OnMainThread() || !clock_) return;
     Service(machine);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    clock_->WaitForPass(Clock::now() + kFrame);
   }
 
   void Delay(Machine& machine, uint32_t milliseconds) override {
     const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (Clock::now() < end) {
-      if (OnMainThread()) Service(machine);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (!OnMainThread() || !clock_) {
+      std::this_thread::sleep_until(end);
+      return;
     }
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+      Service(machine);
+      clock_->WaitForFrameAfter(clock_->framesStarted(), std::min(end, now + kLongestWait));
+    }
+    Service(machine);
   }
 
   void OnConsoleLine(const char* text, size_t length) override {
@@ -111,28 +119,35 @@ class WindowBackend : public Backend {
 
   // The program has ended: closing the window no longer throws.
   void SetEnding() { ending_ = true; }
+  uint64_t framesShown() const { return framesShown_; }
 
-  // Events and presentation; throws ProgramExit{0} once the window has been closed.
   // The title shows the new volume for two seconds.
   void ChangeVolume(Machine& machine, double stepDb) {
-    AudioMixer& mixer = machine.audio();
-    mixer.SetMasterVolume(mixer.masterVolume() + stepDb);
+    double db = 0;
+    {
+      std::lock_guard guard(machine.lock());
+      AudioMixer& mixer = machine.audio();
+      mixer.SetMasterVolume(mixer.masterVolume() + stepDb);
+      db = mixer.masterVolume();
+    }
     char title[64];
-    std::snprintf(title, sizeof title, "Quillbox - volume %+.0f dB", mixer.masterVolume());
+    std::snprintf(title, sizeof title, "Quillbox - volume %+.0f dB", db);
     SDL_SetWindowTitle(window_, title);
     titleUntil_ = Clock::now() + std::chrono::seconds(2);
   }
 
+  // Events and presentation, once per machine frame; throws ProgramExit{0} once the window has
+  // been closed.
   void Service(Machine& machine) {
     if (titleUntil_ && Clock::now() >= *titleUntil_) {
       titleUntil_.reset();
       SDL_SetWindowTitle(window_, "Quillbox");
     }
-    const uint64_t frame = Video::FrameAt(WallTicks());
-    if (frame != lastFrame_) {
-      lastFrame_ = frame;
+    const uint64_t frames = clock_->framesStarted();
+    if (frames != servicedFrames_) {
+      servicedFrames_ = frames;
       PumpEvents(machine);
-      Present(machine, frame);
+      Present(machine, frames - 1);
     }
     if (closed_ && !ending_) {
       ending_ = true;
@@ -143,27 +158,30 @@ class WindowBackend : public Backend {
  private:
   bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
-  static void RestUntilRetraceChanges(Tick now, bool retrace) {
-    const uint64_t frame = Video::FrameAt(now);
-    const double change = retrace ? static_cast<double>(Video::FrameStart(frame)) + kRetraceTicks
-                                  : static_cast<double>(Video::FrameStart(frame + 1));
-    // Never longer than a frame, whatever the clock says.
-    const double ticks = std::clamp(change - static_cast<double>(now), 0.0, kFrameTicks);
-    std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kPitHz));
+  // Never more pictures than the display shows: a 60 Hz screen gets 60 of the 70 frames.
+  void FollowDisplayRate() {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    double hz = 60.0;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+      hz = mode.refresh_rate;
+    presentPeriod_ = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(hz, 1.0)));
   }
 
-  // A picture like the one on the screen is not sent again (a still text screen, a paused
-  // menu): a software renderer would spend most of a core on it. The window's own events (a
-  // resize, an uncovered window, fullscreen) send it again.
   void Present(Machine& machine, uint64_t frame) {
-    RenderFrame(machine.video(), machine.dac(), frame, pixels_.data());
-    if (!windowChanged_ && pixels_ == shown_) return;
+    const auto now = Clock::now();
+    // A little early is fine: a frame that comes just before the display's next picture.
+    if (!windowChanged_ && now + std::chrono::milliseconds(2) < nextPresent_) return;
+    {
+      std::lock_guard guard(machine.lock());
+      frame_.Render(machine.video(), machine.dac(), frame);
+    }
+    if (windowChanged_) presenter_->WindowChanged();
     windowChanged_ = false;
-    shown_ = pixels_;
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    if (!presenter_->Show(frame_.pixels(), frame_.rows())) return;
+    ++framesShown_;
+    nextPresent_ = std::max(nextPresent_ + presentPeriod_, now);
   }
 
   // Ctrl+F5: the picture as PNG under the first free name in the current folder; an existing
@@ -178,7 +196,7 @@ class WindowBackend : public Backend {
     }
     if (!free)
       std::printf("Screenshot not saved: quillbox-0001.png to quillbox-9999.png all exist\n");
-    else if (WritePng(name, pixels_.data(), kScreenWidth, kScreenHeight))
+    else if (WritePng(name, frame_.pixels(), kScreenWidth, kScreenHeight))
       std::printf("Screenshot saved to %s\n", name);
     else
       std::printf("Screenshot could not be saved to %s\n", name);
@@ -201,6 +219,7 @@ class WindowBackend : public Backend {
           break;
         case SDL_WINDOWEVENT:
           windowChanged_ = true;
+          if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) FollowDisplayRate();
           break;
         default:
           break;
@@ -301,15 +320,16 @@ class WindowBackend : public Backend {
   }
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_;
-  Clock::time_point start_;
+  std::unique_ptr<WindowPresenter> presenter_;
+  InterruptThread* clock_ = nullptr;
   std::thread::id mainThread_;
-  std::vector<uint32_t> pixels_;
-  std::vector<uint32_t> shown_;  // the picture last sent to the window
+  FrameSource frame_;  // the picture last rendered
+  mutable RetracePacer pacer_;
+  uint64_t servicedFrames_ = 0;
+  uint64_t framesShown_ = 0;
+  Clock::duration presentPeriod_{};
+  Clock::time_point nextPresent_{};
   bool windowChanged_ = true;
-  uint64_t lastFrame_ = ~0ull;
-  bool lastRetrace_ = false;
   bool fullscreen_;
   bool closed_ = false;
   bool ending_ = false;
@@ -320,54 +340,20 @@ class WindowBackend : public Backend {
   // command such as Alt+letter), or its one ASCII character (Space, the keypad).
   enum class OwnText { kNone, kAny, kOneAscii };
   OwnText ownText_ = OwnText::kNone;
-  mutable uint64_t readFrame_ = 0;
-  mutable bool readRetrace_ = true;
 };
 
-// The state the audio callback and the timer thread share with the main thread.
-struct ClockDriver {
-  Machine* machine = nullptr;
-  WindowBackend* backend = nullptr;
-  uint32_t rate = 44100;
-  uint64_t framesPlayed = 0;
-  uint64_t leadFrames = 0;  // the machine runs this far ahead of the samples played
-  Tick startTick = 0;
-  std::atomic<bool> running{false};
+// The queue is made once the device's buffer size is known, before the device is unpaused.
+struct AudioSink {
+  AudioQueue* queue = nullptr;
 };
 
 void AudioCallback(void* userdata, Uint8* stream, int len) {
-  auto* d = static_cast<ClockDriver*>(userdata);
   auto* out = reinterpret_cast<int16_t*>(stream);
   const size_t frames = static_cast<size_t>(len) / 4;
-  size_t got = 0;
-  if (d->running.load()) {
-    try {
-      std::lock_guard guard(d->machine->lock());
-      d->framesPlayed += frames;
-      // The machine runs up to the end of these samples; the cards render as it goes.
-      const Tick target = d->startTick + (d->framesPlayed + d->leadFrames) * kPitHz / d->rate;
-      d->machine->AdvanceTo(target);
-      got = d->machine->audio().Pull(out, frames);
-    } catch (...) {
-      // A fault in interrupt context must not take the audio thread down; the frame is silent.
-    }
-  }
-  std::fill(out + got * 2, out + frames * 2, int16_t{0});
-}
-
-void TimerThread(ClockDriver* d) {
-  while (d->running.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    try {
-      std::lock_guard guard(d->machine->lock());
-      d->machine->AdvanceTo(d->startTick + d->backend->WallTicks());
-      // No device plays the sound: keep the mixer from piling it up.
-      int16_t sink[512 * 2];
-      while (d->machine->audio().Pull(sink, 512) == 512) {
-      }
-    } catch (...) {
-    }
-  }
+  if (AudioQueue* queue = static_cast<AudioSink*>(userdata)->queue)
+    queue->Pop(out, frames);
+  else
+    std::fill(out, out + frames * 2, int16_t{0});
 }
 
 // A program started by the DOS shell runs on a pseudo-terminal shown as the text screen; the
@@ -416,18 +402,16 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     std::fprintf(stderr, "quillbox: cannot open the window: %s\n", SDL_GetError());
     return 1;
   }
+  const auto wallStart = Clock::now();
   const int height = config.aspect ? 480 : 400;
   const int scale = ScaleThatFits(config.scale, 640, height);
   SDL_Window* window = SDL_CreateWindow(
       "Quillbox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, height * scale,
       SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                      SDL_TEXTUREACCESS_STREAMING, 640, 400)
-                                  : nullptr;
-  if (!texture) {
+  std::unique_ptr<WindowPresenter> presenter =
+      window ? WindowPresenter::Create(window, config.aspect) : nullptr;
+  if (!presenter) {
     std::fprintf(stderr, "quillbox: cannot open the window: %s\n", SDL_GetError());
-    if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return 1;
@@ -435,29 +419,39 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
   // The picture keeps its shape in any window size: 640 x 400, or stretched to 4:3. A window
   // smaller than one picture would cut its edges off.
   SDL_SetWindowMinimumSize(window, 640, height);
-  SDL_RenderSetLogicalSize(renderer, 640, height);
-  if (!config.aspect) SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   SDL_StartTextInput();
   if (config.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
-  ClockDriver driver;
+  uint32_t rate = 44100;
+  AudioSink sink;
+  std::unique_ptr<AudioQueue> queue;
   SDL_AudioDeviceID audio = 0;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 512;  // about 11 ms a buffer: well inside 40 ms with double buffering
+    // About 21 ms a buffer: SDL's disk and dummy drivers, which sleep whole milliseconds per
+    // buffer, then keep within half a percent of their nominal rate.
+    want.samples = 1024;
     want.callback = AudioCallback;
-    want.userdata = &driver;
+    want.userdata = &sink;
     audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audio && have.freq != 44100 && have.freq != 48000) {
       SDL_CloseAudioDevice(audio);
       audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
-    if (audio) driver.rate = static_cast<uint32_t>(have.freq);
-    // 5 ms ahead, so the resamplers always hold a full buffer and no gap opens.
-    driver.leadFrames = driver.rate / 200;
+    if (audio) {
+      rate = static_cast<uint32_t>(have.freq);
+      // On average half a device buffer and 10 ms to spare: the cards hand over their sound
+      // in runs of up to 10 ms, and a machine pass may come late. At most a device buffer and
+      // 16 ms: within 40 ms from the machine to the device buffer.
+      const size_t target = have.samples / 2 + rate / 100;
+      const size_t capacity = have.samples + rate / 60;
+      // It starts playing with a whole device buffer and 5 ms in it.
+      queue = std::make_unique<AudioQueue>(capacity, have.samples + rate / 200, target);
+      sink.queue = queue.get();
+    }
   }
   // The program runs on without sound (the clock then follows the wall clock alone); the user
   // learns why the music is not heard.
@@ -465,24 +459,26 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     std::fprintf(stderr, "quillbox: no sound output (%s); running silent\n", SDL_GetError());
 
   MachineConfig machineConfig = config;
-  machineConfig.audioRateHz = driver.rate;
+  machineConfig.audioRateHz = rate;
   int code = 0;
+  uint64_t frames = 0, shown = 0;
+  double clockSeconds = 0;
   {
     Machine machine(machineConfig);
-    auto owned = std::make_unique<WindowBackend>(config, window, renderer, texture);
+    Recordings recordings(machine);
+    auto owned = std::make_unique<WindowBackend>(config, window, std::move(presenter));
     WindowBackend* backend = owned.get();
     machine.SetBackend(std::move(owned));
     machine.timeOfDay() = TimeOfDayNow();
     machine.dos().SetExecRunner(RunOnTerminal);
     MachineScope scope(machine);
-    driver.machine = &machine;
-    driver.backend = backend;
-    driver.running = true;
-    std::thread timer;
-    if (audio)
-      SDL_PauseAudioDevice(audio, 0);
-    else
-      timer = std::thread(TimerThread, &driver);
+    // Without a device nobody hears the mix: the cards' sound is not resampled at all.
+    if (!queue) machine.audio().SetListening(false);
+    InterruptThread clock(machine, queue.get(), rate);
+    backend->SetClock(&clock);
+    clock.Start();
+    const auto clockStart = Clock::now();
+    if (audio) SDL_PauseAudioDevice(audio, 0);
 
     auto runGuarded = [&code](auto&& body) {
       try {
@@ -499,12 +495,26 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     // The exit chain runs at every end, as DOS runs it.
     runGuarded([&] { machine.dos().RunExitChain(); });
     machine.FlushConsole();
-    driver.running = false;
+    clock.Stop();
+    clockSeconds = std::chrono::duration<double>(Clock::now() - clockStart).count();
     if (audio) SDL_CloseAudioDevice(audio);
-    if (timer.joinable()) timer.join();
+    frames = clock.framesStarted() - 1;
+    shown = backend->framesShown();
   }
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
+  if (config.stats) {
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    std::fprintf(stderr, "quillbox: stats: wall %.2f s, frames %llu (%.3f/s), shown %llu", wall,
+                 static_cast<unsigned long long>(frames),
+                 clockSeconds > 0 ? static_cast<double>(frames) / clockSeconds : 0.0,
+                 static_cast<unsigned long long>(shown));
+    if (queue) {
+      std::fprintf(stderr, ", audio underruns %llu, audio queue max %zu frames (%.1f ms)\n",
+                   static_cast<unsigned long long>(queue->underruns()), queue->maxDepth(),
+                   1000.0 * static_cast<double>(queue->maxDepth()) / rate);
+    } else {
+      std::fprintf(stderr, ", no audio\n");
+    }
+  }
   SDL_DestroyWindow(window);
   SDL_Quit();
   return code;

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "gusplayer/gus_player.h"
-#include "tools/render/render.h"
-#include "tools/render/render_machine.h"
+#include "host_tools/render/render.h"
+#include "host_tools/render/render_machine.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "host_tools/render/render.h"
+#include "platform/host_tool.h"
 #include "platform/machine_config.h"
 #include "platform/wav_writer.h"
-#include "tools/render/render.h"
 
 // The song's absolute host path; nullopt (said on stderr) when there is no such file or when
 // the output would be the song itself.
@@ -28,7 +28,7 @@ class RenderMachine {
   RenderMachine(const RenderMachine&) = delete;
   RenderMachine& operator=(const RenderMachine&) = delete;
 
-  platform::Machine& machine() { return machine_; }
+  platform::ToolMachine& machine() { return machine_; }
 
   // Opens the WAV file of the mix (nothing to open with --raw); false, said on stderr, if it fails.
   bool OpenOutput();
@@ -49,8 +49,7 @@ class RenderMachine {
 
  private:
   const RenderOptions& options_;
-  platform::Machine machine_;
-  platform::MachineScope scope_;
+  platform::ToolMachine machine_;
   platform::WavWriter mixed_;
   std::vector<int16_t> frames_;
 };

@@ -1,11 +1,9 @@
 // The machine, song lookup, playing loop and WAV output shared by the players' render functions.
-#include "tools/render/render_machine.h"
+#include "host_tools/render/render_machine.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "platform/audio_mixer.h"
-#include "platform/dos.h"
 #include "platform/pc.h"
 
 namespace fs = std::filesystem;
@@ -35,13 +33,13 @@ platform::MachineConfig RenderMachineConfig(const fs::path& song) {
 }
 
 RenderMachine::RenderMachine(const RenderOptions& options, platform::MachineConfig config)
-    : options_(options), machine_(std::move(config)), scope_(machine_), frames_(2 * 4096) {
+    : options_(options), machine_(std::move(config)), frames_(2 * 4096) {
   // A raw render writes the card's own stream: the mix is never made.
-  if (options_.raw) machine_.audio().SetListening(false);
+  if (options_.raw) machine_.SetMixWanted(false);
 }
 
 bool RenderMachine::OpenOutput() {
-  if (!options_.raw && !mixed_.Open(options_.out, machine_.audio().outputRate(), 2, 16)) {
+  if (!options_.raw && !mixed_.Open(options_.out, machine_.mixRate(), 2, 16)) {
     std::fprintf(stderr, "quillbox-render: cannot write %s\n", options_.out.c_str());
     return false;
   }
@@ -52,7 +50,7 @@ std::string RenderMachine::DosNameOf(const fs::path& host) {
   pc::FindData found;
   std::error_code error;
   for (int rc = pc::DosFindFirst("*.*", 0, found); rc == 0; rc = pc::DosFindNext(found))
-    if (fs::equivalent(machine_.dos().Resolve(found.name), host, error)) return found.name;
+    if (fs::equivalent(machine_.HostPath(found.name), host, error)) return found.name;
   return host.filename().string();
 }
 
@@ -73,7 +71,7 @@ void RenderMachine::PullAudio() {
   // With --raw the card writes its own stream and the mix is not wanted.
   if (options_.raw) return;
   for (;;) {
-    const size_t got = machine_.audio().Pull(frames_.data(), frames_.size() / 2);
+    const size_t got = machine_.PullMix(frames_.data(), frames_.size() / 2);
     if (got == 0) return;
     mixed_.Write(frames_.data(), got * 2 * sizeof(int16_t));
   }

@@ -1,4 +1,4 @@
-// Quillbox on the emulated PC.
+// Quillbox: the shell's program on the emulated PC, in the window or headless as the options say.
 #include "platform/host.h"
 #include "shell/shell_program.h"
 

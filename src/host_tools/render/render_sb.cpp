@@ -3,12 +3,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/sound_blaster.h"
+#include "host_tools/render/render.h"
+#include "host_tools/render/render_machine.h"
 #include "sbplayer/sb_player.h"
-#include "tools/render/render.h"
-#include "tools/render/render_machine.h"
 
 int RenderWithSoundBlaster(const RenderOptions& options) {
   const auto song = FindRenderSong(options);
@@ -18,7 +15,7 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
   if (options.raw) config.sbOut = options.out;
 
   RenderMachine render(options, std::move(config));
-  platform::Machine& machine = render.machine();
+  platform::ToolMachine& machine = render.machine();
   if (!render.OpenOutput()) return kRenderFailed;
 
   // As the program does it when the user picks the Sound Blaster.
@@ -35,17 +32,17 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
   if (result != 0) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: %s\n", options.song.c_str(),
                  result == -1 ? "the file cannot be opened" : "not a module the player can read");
-    machine.dos().RunExitChain();
+    machine.RunExitChain();
     render.DiscardOutput();
     return kRenderSongNotLoaded;
   }
   sbplayer::SbStartPlaying();
   render.Play();
   sbplayer::SbStopPlaying();
-  if (auto* card = machine.FindDevice<platform::SoundBlaster>()) card->FlushOutput();
+  machine.FlushCardRecordings();
   render.PullAudio();
   sbplayer::SbFreeModule();
   sbplayer::SbResetDsp();
-  machine.dos().RunExitChain();
+  machine.RunExitChain();
   return kRenderOk;
 }

@@ -1,0 +1,69 @@
+// quillbox-render SONG OUT.wav --player sb|gus [--card sb2|sbpro|sb16] [--seconds N] [--raw]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "command_line/command_line.h"
+#include "host_tools/render/render.h"
+
+namespace {
+
+struct Player {
+  const char* name;
+  int (*render)(const RenderOptions&);
+};
+constexpr Player kPlayers[] = {
+    {"sb", RenderWithSoundBlaster},
+    {"gus", RenderWithUltraSound},
+};
+
+bool ParseCard(std::string_view text, platform::SbModel& model) {
+  if (text == "sb2")
+    model = platform::SbModel::kSb2;
+  else if (text == "sbpro")
+    model = platform::SbModel::kSbPro;
+  else if (text == "sb16")
+    model = platform::SbModel::kSb16;
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RenderOptions options;
+  std::string player, card, seconds;
+  CLI::App app{
+      "Plays a MOD file through one of Quillbox's players on the emulated PC and writes "
+      "what it heard as WAV.",
+      "quillbox-render"};
+  command_line::SetStyle(app);
+  app.add_option("SONG", options.song, "the MOD file")->required();
+  app.add_option("OUT.wav", options.out, "the WAV file to write")->required();
+  app.add_option("--player", player, "the player: sb or gus")->type_name("sb|gus")->required();
+  app.add_option("--card", card, "the Sound Blaster model (default sb16)")
+      ->type_name("sb2|sbpro|sb16");
+  app.add_option("--seconds", seconds, "how much of the song (default 60, at most 36000)")
+      ->type_name("N");
+  app.add_flag("--raw", options.raw, "the card's own stream instead of the mix");
+  if (const auto code = command_line::Parse(app, argc, argv, kRenderSongNotLoaded)) return *code;
+
+  const auto refuse = [&](const std::string& why) {
+    std::fputs(command_line::MistakeText(app, why).c_str(), stderr);
+    return kRenderSongNotLoaded;
+  };
+  if (app.count("--card") && !ParseCard(card, options.sbCard))
+    return refuse("--card needs sb2, sbpro or sb16");
+  if (app.count("--seconds")) {
+    char* end = nullptr;
+    options.seconds = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || !end || *end != '\0' || !(options.seconds > 0) ||
+        options.seconds > 36000)
+      return refuse("--seconds needs a number of seconds above 0, up to 36000");
+  }
+  for (const Player& p : kPlayers)
+    if (player == p.name) return p.render(options);
+  return refuse("unknown player \"" + player + "\"");
+}

@@ -1,0 +1,17 @@
+# What runs the machine: the option parser and the choice of host, and each host's sources.
+list(APPEND QUILLBOX_HOST_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/host.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/host_options.cpp)
+list(APPEND QUILLBOX_HEADLESS_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_backend.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_run.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/headless/key_script.cpp)
+list(APPEND QUILLBOX_SDL_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/audio_queue.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/drift_resampler.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/frame_source.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/interrupt_thread.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_host.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/sdl_keys.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_presenter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pty_terminal.cpp)
