@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds with the tests turned off, as a packager would, and checks that nothing of GoogleTest,
-# Google Benchmark, libopenmpt or libxmp went into the build: find_package for the first two is disabled,
-# so a call that slipped outside QUILLBOX_TESTS fails the configure.
+# Google Benchmark, libopenmpt or libxmp went into the build: find_package for the first two is
+# disabled, so a call that slipped outside QUILLBOX_TESTS fails the configure.
 # Usage: scripts/ci/tests-off.sh [BUILD_DIR]   (build/no-tests by default)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
