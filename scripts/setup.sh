@@ -5,12 +5,35 @@ set -euo pipefail
 preset="${1:-release}"
 cd "$(dirname "$0")/.."
 
+# One package a line. A library or file the build finds missing stops it with the package's name
+# (cmake/DebianPackages.cmake, assets/system_files.cmake): add the same package here.
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libpng-dev libfreetype-dev libvterm-dev
+  # compilers and build tools (clang and its runtime: the fuzz preset)
+  build-essential
+  cmake
+  ninja-build
+  pkgconf
+  clang
+  libclang-rt-14-dev
+  # libraries of the program and its tools
+  libsdl2-dev
+  libpng-dev
+  zlib1g-dev
+  libfreetype-dev
+  libvterm-dev
   libcli11-dev
-  libgtest-dev libbenchmark-dev libopenmpt-dev
+  # quillbox-letter writes its animations with giflib.
+  libgif-dev
+  # tests and benchmarks
+  libgtest-dev
+  libbenchmark-dev
+  libopenmpt-dev
   libxmp-dev
+  # The window's tests and benchmark: an X server, a window manager and key input of their own.
+  libx11-dev
+  xvfb
+  openbox
+  xdotool
   # The font sources of the data file, one package a line.
   console-data
   fonts-dejavu-core
@@ -19,12 +42,6 @@ packages=(
   fonts-pc
   fonts-pc-extra
   fonts-terminus
-  # quillbox-letter writes its animations with giflib.
-  libgif-dev
-  # The window's tests and benchmark: an X server, a window manager and key input of their own.
-  xvfb
-  openbox
-  xdotool
   # The peer benchmark counts instructions under callgrind where the kernel counts none.
   valgrind
 )

@@ -86,6 +86,9 @@ struct BadSource {
   int line;
   const char* reason;
 };
+void PrintTo(const BadSource& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class SongParserRejects : public testing::TestWithParam<BadSource> {};
 

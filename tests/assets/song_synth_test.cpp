@@ -27,6 +27,9 @@ struct Instrument {
   const char* name;
   const char* definition;
 };
+void PrintTo(const Instrument& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SynthesisedSample : public testing::TestWithParam<Instrument> {};
 

@@ -36,6 +36,9 @@ struct TagCase {
   uint16_t master;
   int panRow;
 };
+void PrintTo(const TagCase& c, std::ostream* out) {
+  *out << c.tag;
+}
 
 class Tags : public LoaderTest, public ::testing::WithParamInterface<TagCase> {};
 

@@ -102,6 +102,9 @@ struct JumpCase {
   int channel0Command, channel0Parameter, channel1Command, channel1Parameter;
   int pattern, row;  // where the following row is read
 };
+void PrintTo(const JumpCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Jumps : public SequencerTest, public ::testing::WithParamInterface<JumpCase> {};
 

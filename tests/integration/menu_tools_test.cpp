@@ -68,6 +68,9 @@ struct MusicCase {
   const char* content;  // "song": the default song under another name; "noise"; "cut"
   Heard heard;
 };
+void PrintTo(const MusicCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 std::vector<uint8_t> Content(const std::string& kind, const fs::path& song) {
   std::ifstream in(song, std::ios::binary);

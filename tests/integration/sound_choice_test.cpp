@@ -17,6 +17,9 @@ struct SoundCase {
   std::vector<std::string> options;
   bool heard;
 };
+void PrintTo(const SoundCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const char* const kBanner =
     "Thanks for using Quillbox!\nYour letters keep every key stroke you typed.";
@@ -70,6 +73,9 @@ struct WiringCase {
   std::vector<std::string> options;
   const char* report;
 };
+void PrintTo(const WiringCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SoundBlasterWiring : public IntegrationRun,
                            public ::testing::WithParamInterface<WiringCase> {};

@@ -24,6 +24,9 @@ struct KeyCase {
   int8_t wantColumn, wantRow;
   Calls wantCalls;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 constexpr uint8_t kA = 30;  // scan code of the A key
 

@@ -18,6 +18,9 @@ struct MoveCase {
   int wantSelection, wantTop;
   BarChange wantChange;
 };
+void PrintTo(const MoveCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MoveSelectionTest : public ::testing::TestWithParam<MoveCase> {};
 

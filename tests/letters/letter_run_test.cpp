@@ -134,6 +134,9 @@ struct PromptCase {
   std::string typed;  // in the name prompt, ending with Enter
   const char* file;
 };
+void PrintTo(const PromptCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class NamePrompt : public HeadlessRun, public ::testing::WithParamInterface<PromptCase> {};
 
@@ -212,6 +215,9 @@ struct AppendCase {
   std::string keys;
   Bytes after;
 };
+void PrintTo(const AppendCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class AppendBytes : public HeadlessRun, public ::testing::WithParamInterface<AppendCase> {};
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -51,6 +52,13 @@ struct ToneCase {
   double inputRate;
   double toneHz;
 };
+void PrintTo(const ToneCase& c, std::ostream* out) {
+  *out << c.toneHz << " Hz in a " << c.inputRate << " Hz stream";
+}
+std::string ToneName(const ::testing::TestParamInfo<ToneCase>& info) {
+  return "Tone" + std::to_string(std::lround(info.param.toneHz)) + "HzAt" +
+         std::to_string(std::lround(info.param.inputRate)) + "Hz";
+}
 
 class MixerTone : public ::testing::TestWithParam<ToneCase> {};
 
@@ -81,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, MixerTone,
                          ::testing::Values(ToneCase{22050.0, 1000.0}, ToneCase{22050.0, 9000.0},
                                            ToneCase{30870.0, 1000.0}, ToneCase{30870.0, 12000.0},
                                            ToneCase{44100.0, 15000.0}, ToneCase{48000.0, 440.0},
-                                           ToneCase{96000.0, 5000.0}));
+                                           ToneCase{96000.0, 5000.0}),
+                         ToneName);
 
 // The resampler's quality figures, for the rates the cards and the host devices use: a tone
 // anywhere up to 90 % of the lower Nyquist frequency keeps its level within 0.1 dB, and every

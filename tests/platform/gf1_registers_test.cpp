@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 
 #include "platform/recordings.h"
 #include "tests/platform/gf1_test_support.h"
@@ -64,6 +65,15 @@ struct AddressCase {
   uint16_t high;
   uint16_t low;
 };
+std::string Hex(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+  return text;
+}
+void PrintTo(const AddressCase& c, std::ostream* out) {
+  *out << "address " << Hex(c.address, 5) << "h, high " << Hex(c.high, 4) << "h, low "
+       << Hex(c.low, 4) << "h";
+}
 
 class Gf1AddressForms : public ::testing::TestWithParam<AddressCase> {};
 
@@ -83,12 +93,12 @@ TEST_P(Gf1AddressForms, HighAndLowFormsMeetInOneAddress) {
   EXPECT_EQ(card.PositionRead(), c.address & 0xFFFFF);
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, Gf1AddressForms,
-                         ::testing::Values(AddressCase{0x00000, 0x0000, 0x0000},
-                                           AddressCase{0x0007F, 0x0000, 0xFE00},
-                                           AddressCase{0x00080, 0x0001, 0x0000},
-                                           AddressCase{0x12345, 0x0246, 0x8A00},
-                                           AddressCase{0xFFFFE, 0x1FFF, 0xFC00}));
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, Gf1AddressForms,
+    ::testing::Values(AddressCase{0x00000, 0x0000, 0x0000}, AddressCase{0x0007F, 0x0000, 0xFE00},
+                      AddressCase{0x00080, 0x0001, 0x0000}, AddressCase{0x12345, 0x0246, 0x8A00},
+                      AddressCase{0xFFFFE, 0x1FFF, 0xFC00}),
+    [](const auto& param) { return "At" + Hex(param.param.address, 5) + "h"; });
 
 TEST(Gf1Registers, PositionReadsBackAsTheVoicePlays) {
   Card card;
@@ -147,6 +157,9 @@ struct RamCase {
   uint32_t kb;
   uint32_t bytes;
 };
+void PrintTo(const RamCase& c, std::ostream* out) {
+  *out << c.kb << " KB asked, " << c.bytes << " bytes fitted";
+}
 
 class Gf1Dram : public ::testing::TestWithParam<RamCase> {};
 
@@ -174,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Gf1Dram,
                                            RamCase{300, 256 * 1024},   // rounded down
                                            RamCase{0, 256 * 1024},     // at least 256 KB
                                            RamCase{4096, 1024 * 1024}  // at most 1 MB
-                                           ));
+                                           ),
+                         [](const auto& param) {
+                           return "Asked" + std::to_string(param.param.kb) + "KB";
+                         });
 
 // Machine time turns into output samples at 617,400 / voices per second, pushed at that rate.
 TEST(Gf1Time, AdvanceRendersTheSamplesDueAtTheOutputRate) {

@@ -78,6 +78,9 @@ struct WrapCase {
   bool backwards;
   bool stopped;
 };
+void PrintTo(const WrapCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Gf1Wrap : public ::testing::TestWithParam<WrapCase> {};
 
@@ -137,6 +140,9 @@ struct RampCase {
   int samples;        // until the bound is reached
   uint16_t endVolume;
 };
+void PrintTo(const RampCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Gf1Ramp : public ::testing::TestWithParam<RampCase> {};
 

@@ -2,6 +2,7 @@
 // block for each model, the mixer-chip settings of a load, and a card that is not there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -171,7 +172,12 @@ const std::vector<BlockCase> kBlockCases = {
 };
 
 class SbBlockBytes : public ::testing::TestWithParam<int> {};
-INSTANTIATE_TEST_SUITE_P(Models, SbBlockBytes, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Models, SbBlockBytes, ::testing::Values(0, 1, 2, 3),
+                         [](const auto& param) {
+                           std::string name = kBlockCases[static_cast<size_t>(param.param)].name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 TEST_P(SbBlockBytes, DspAndDmaBytesOfABlock) {
   {

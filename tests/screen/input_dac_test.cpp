@@ -1,5 +1,7 @@
 // The keyboard poll, the Esc probe, the Windows probe, the retrace wait and the DAC ports.
+#include <cstdio>
 #include <ostream>
+#include <string>
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/dac.h"
@@ -84,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P(AlValues, WindowsProbe,
                                            std::pair<uint8_t, bool>{0x80, false},
                                            std::pair<uint8_t, bool>{0x01, true},
                                            std::pair<uint8_t, bool>{0x03, true},
-                                           std::pair<uint8_t, bool>{0xFF, true}));
+                                           std::pair<uint8_t, bool>{0xFF, true}),
+                         [](const auto& param) {
+                           char name[24];
+                           std::snprintf(name, sizeof name, "Al%02Xh%s", param.param.first,
+                                         param.param.second ? "Windows" : "NoWindows");
+                           return std::string(name);
+                         });
 
 TEST_F(InputTest, WaitRetraceReturnsAtTheStartOfEachNextRetrace) {
   WaitRetrace();

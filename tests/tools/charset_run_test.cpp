@@ -44,6 +44,9 @@ struct WalkCase {
   std::string keys;  // in the chooser, before Enter
   int font;
 };
+void PrintTo(const WalkCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class CharsetRun : public HeadlessRun, public ::testing::WithParamInterface<WalkCase> {};
 

@@ -109,6 +109,9 @@ struct WritingCase {
   bool onDrive;  // the script lies on drive C: and COMSPEC names it as C:\RUN.SH
   char device;   // the answer to the sound question
 };
+void PrintTo(const WritingCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ShellScript : public DosShellRun, public ::testing::WithParamInterface<WritingCase> {};
 
@@ -153,6 +156,9 @@ struct NoShellCase {
   const char* name;
   const char* comspec;  // nullptr: not set at all, so the host's shell runs on the empty input
 };
+void PrintTo(const NoShellCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class NoShell : public DosShellRun, public ::testing::WithParamInterface<NoShellCase> {};
 

@@ -115,6 +115,9 @@ struct ChangeCase {
   int menuWait = kMenuWait;
   const char* card = "sb16";
 };
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ChangeMusic : public MusicChooserRun, public ::testing::WithParamInterface<ChangeCase> {};
 
@@ -184,6 +187,9 @@ struct AgainCase {
   const char* card;
   int firstFrame;  // after the choice: the UltraSound fades the old song out first
 };
+void PrintTo(const AgainCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SameSongAgain : public MusicChooserRun, public ::testing::WithParamInterface<AgainCase> {};
 
