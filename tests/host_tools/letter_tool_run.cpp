@@ -13,15 +13,7 @@
 namespace fs = std::filesystem;
 
 ToolRun RunLetterTool(const fs::path& folder, const std::string& arguments) {
-  const fs::path log = folder / "tool_log.txt";
-  const std::string command = "cd '" + folder.string() + "' && '" + QUILLBOX_BINARY_DIR +
-                              "/quillbox-letter' " + arguments + " > '" + log.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  ToolRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(log);
-  run.output.assign(std::istreambuf_iterator<char>(in), {});
-  return run;
+  return RunBuiltTool("quillbox-letter", folder, arguments);
 }
 
 LetterKeys& LetterKeys::Key(uint8_t scan, uint8_t character) {

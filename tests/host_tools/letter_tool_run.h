@@ -8,11 +8,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
-
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-};
+#include "tests/support/tool_run.h"
 
 // Runs quillbox-letter with the arguments (a shell command line) in folder.
 ToolRun RunLetterTool(const std::filesystem::path& folder, const std::string& arguments);

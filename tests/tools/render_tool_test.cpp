@@ -12,15 +12,11 @@
 #include <vector>
 
 #include "tests/support/square_song.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;
-};
 
 class RenderTool : public ::testing::Test {
  protected:
@@ -41,15 +37,7 @@ class RenderTool : public ::testing::Test {
   }
 
   ToolRun Render(const std::string& arguments) const {
-    const fs::path log = work_ / "log.txt";
-    const std::string command = "cd '" + work_.string() + "' && '" + QUILLBOX_BINARY_DIR +
-                                "/quillbox-render' " + arguments + " > '" + log.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(log);
-    run.output.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+    return RunBuiltTool("quillbox-render", work_, arguments, "log.txt");
   }
 
   fs::path work_;
