@@ -1,6 +1,7 @@
 // The written module: the M.K. and 8CHN layouts byte for byte on small songs, and every song the
 // build makes as both of Quillbox's players will read it. Also the qbx-song tool's outcomes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -255,7 +256,8 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& arguments) {
-  const auto err = std::filesystem::temp_directory_path() / "qbx_song_test_err.txt";
+  const auto err = std::filesystem::temp_directory_path() /
+                   ("qbx_song_test_err_" + std::to_string(::getpid()) + ".txt");
   const std::string command =
       std::string(QBX_SONG_TOOL) + " " + arguments + " >/dev/null 2>" + err.string();
   const int raw = std::system(command.c_str());
@@ -263,7 +265,8 @@ ToolRun RunTool(const std::string& arguments) {
 }
 
 TEST(SongTool, BuildsHelpsAndRefuses) {
-  const auto dir = std::filesystem::temp_directory_path() / "qbx_song_tool_test";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("qbx_song_tool_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto good = dir / "good.song", bad = dir / "bad.song", out = dir / "out.mod";
   std::ofstream(good)

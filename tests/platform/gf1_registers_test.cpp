@@ -1,5 +1,6 @@
 // The GF1's register protocol, its DRAM and its time keeping.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -237,7 +238,8 @@ TEST(Gf1Time, PortAccessCatchesUpWithTheClock) {
 }
 
 TEST(Gf1Time, StreamFileHoldsTheChipsOwnOutput) {
-  const auto path = std::filesystem::temp_directory_path() / "gf1_stream_test.wav";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("gf1_stream_test_" + std::to_string(::getpid()) + ".wav");
   {
     platform::WavStreamTap recording(path.string(), false);
     Card card;

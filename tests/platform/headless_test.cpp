@@ -1,6 +1,7 @@
 // Headless runs through the host: script timing, shots and dumps, the frame limit, the exit
 // chain, the port log and the audio file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -66,7 +67,7 @@ class Headless : public ::testing::Test {
  protected:
   Headless() {
     dir_ = fs::path(::testing::TempDir()) /
-           ("qb_headless_" +
+           ("qb_headless_" + std::to_string(::getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);

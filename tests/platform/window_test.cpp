@@ -3,6 +3,7 @@
 // exit chain.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -174,7 +175,8 @@ void ScreenshotProgram() {
 TEST(Window, CtrlF5SavesOnePictureUnderAFreeName) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "shots";
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("shots_" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "quillbox-0001.png") << "an older picture";
@@ -191,6 +193,8 @@ TEST(Window, CtrlF5SavesOnePictureUnderAFreeName) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
   EXPECT_FALSE(std::filesystem::exists(folder / "quillbox-0003.png"));
   EXPECT_TRUE(g_keys.empty());  // the window's own key is not the program's
+  std::filesystem::current_path(::testing::TempDir());
+  std::filesystem::remove_all(folder);
 }
 
 void MeasureWindowProgram() {
