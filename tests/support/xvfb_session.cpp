@@ -124,29 +124,40 @@ bool XvfbSession::Start(int width, int height, bool windowManager) {
     return false;
   }
   if (windowManager) {
-    windowManager_ = Spawn({"openbox"}, log + ".wm", {"DISPLAY=" + display_});
-    // The manager is up once it has put its check window on the root.
-    auto* dpy = static_cast<Display*>(connection_);
-    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    bool up = false;
-    while (!up && Clock::now() < until) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long items = 0, after = 0;
-      unsigned char* data = nullptr;
-      up = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
-                              &format, &items, &after, &data) == Success &&
-           items > 0;
-      if (data) XFree(data);
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!up) {
-      why_ = "openbox did not start";
-      return false;
-    }
+    // On a machine where openbox never ran, its first start (font cache and all) can leave the
+    // first client unmapped: start it once, end it, and keep the second start.
+    if (!StartWindowManager(log)) return false;
+    Kill(windowManager_);
+    windowManager_ = 0;
+    XDeleteProperty(
+        static_cast<Display*>(connection_), DefaultRootWindow(static_cast<Display*>(connection_)),
+        XInternAtom(static_cast<Display*>(connection_), "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(static_cast<Display*>(connection_), False);
+    if (!StartWindowManager(log)) return false;
   }
   return true;
+}
+
+bool XvfbSession::StartWindowManager(const std::string& log) {
+  windowManager_ = Spawn({"openbox"}, log + ".wm", {"DISPLAY=" + display_});
+  // The manager is up once it has put its check window on the root.
+  auto* dpy = static_cast<Display*>(connection_);
+  const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  bool up = false;
+  while (!up && Clock::now() < until) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    up = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
+                            &format, &items, &after, &data) == Success &&
+         items > 0;
+    if (data) XFree(data);
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!up) why_ = "openbox did not start";
+  return up;
 }
 
 pid_t XvfbSession::Launch(const std::vector<std::string>& args, const std::string& log,

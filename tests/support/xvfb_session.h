@@ -38,6 +38,8 @@ class XvfbSession {
   std::string why_;
   pid_t server_ = 0;
   pid_t windowManager_ = 0;
+
+  bool StartWindowManager(const std::string& log);
   void* connection_ = nullptr;  // the Display*
 };
 
