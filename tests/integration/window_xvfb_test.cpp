@@ -103,8 +103,7 @@ TEST_F(WindowUnderX, FullscreenFillsTheScreenAtTheLargestWholeScaleAndComesBack)
   if (!x.Start(1280, 1024, true)) GTEST_SKIP() << x.why();
   const pid_t pid =
       x.Launch(Program({"--scale", "1"}), (work_ / "window.log").string(), kWindowEnv);
-  // A window manager's first start on a machine builds its font cache before it maps any window.
-  unsigned long window = x.WaitForWindow("Quillbox", milliseconds(60000));
+  unsigned long window = x.WaitForWindow("Quillbox", milliseconds(10000));
   ASSERT_NE(window, 0u) << Log();
   int width = 0, height = 0;
   ASSERT_TRUE(x.WindowSize(window, width, height));
