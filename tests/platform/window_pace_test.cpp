@@ -13,17 +13,11 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "tests/platform/window_test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void WaitRetrace() {
-  while (pc::PortRead8(0x3DA) & 8) {
-  }
-  while (!(pc::PortRead8(0x3DA) & 8)) {
-  }
-}
 
 void WaitRetraces(int count) {
   for (int i = 0; i < count; ++i) WaitRetrace();
@@ -31,16 +25,6 @@ void WaitRetraces(int count) {
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void PushKey(SDL_Scancode code, bool down, uint16_t mod, bool repeat = false) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat ? 1 : 0;
-  e.key.keysym.scancode = code;
-  e.key.keysym.mod = mod;
-  SDL_PushEvent(&e);
 }
 
 void PushAltKey(SDL_Scancode code) {

@@ -19,6 +19,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/video.h"
+#include "tests/platform/window_test_support.h"
 
 namespace {
 
@@ -32,23 +33,6 @@ bool g_fullscreen = false;
 bool g_pointerShown = true;
 int g_windowWidth = 0, g_windowHeight = 0, g_desktopWidth = 0, g_desktopHeight = 0;
 int g_shrunkWidth = 0, g_shrunkHeight = 0;
-
-void WaitRetrace() {
-  while (pc::PortRead8(0x3DA) & 8) {
-  }
-  while (!(pc::PortRead8(0x3DA) & 8)) {
-  }
-}
-
-void PushKey(SDL_Scancode code, bool down, uint16_t mod = KMOD_NONE, bool repeat = false) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat ? 1 : 0;
-  e.key.keysym.scancode = code;
-  e.key.keysym.mod = mod;
-  SDL_PushEvent(&e);
-}
 
 void PushText(const char* text) {
   SDL_Event e{};
