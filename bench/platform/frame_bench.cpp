@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/devices/dac.h"
-#include "platform/support/frame_renderer.h"
+#include "platform/devices/video.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/devices/video.h"
+#include "platform/support/frame_renderer.h"
 
 namespace {
 

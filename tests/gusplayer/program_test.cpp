@@ -11,9 +11,9 @@
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_player_state.h"
 #include "platform/audio/audio_mixer.h"
-#include "platform/machine/backend.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/keys.h"
+#include "platform/machine/backend.h"
 #include "shell/shell_program.h"
 
 using namespace gusplayer;

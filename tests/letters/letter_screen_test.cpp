@@ -10,9 +10,9 @@
 #include "letters/letter_screen.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/keys.h"
+#include "platform/devices/video.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/devices/video.h"
 #include "screen/screen.h"
 
 using namespace letters;

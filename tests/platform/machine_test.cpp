@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/devices/dac.h"
+#include "platform/devices/pit.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/devices/pit.h"
 
 namespace {
 

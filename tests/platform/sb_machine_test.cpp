@@ -9,9 +9,9 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/devices/dma8237.h"
+#include "platform/devices/sound_blaster.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/devices/sound_blaster.h"
 
 namespace {
 

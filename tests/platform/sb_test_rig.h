@@ -11,9 +11,9 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/devices/dma8237.h"
-#include "platform/machine/machine.h"
-#include "platform/hosts/recordings.h"
 #include "platform/devices/sound_blaster.h"
+#include "platform/hosts/recordings.h"
+#include "platform/machine/machine.h"
 
 namespace sbtest {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/devices/dac.h"
-#include "platform/support/frame_renderer.h"
+#include "platform/devices/video.h"
+#include "platform/hosts/recordings.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/hosts/recordings.h"
-#include "platform/devices/video.h"
+#include "platform/support/frame_renderer.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/video.h"
 #include "platform/hosts/host.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/devices/video.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "platform/devices/dac.h"
 #include "platform/devices/keyboard.h"
-#include "platform/machine/machine.h"
 #include "platform/devices/video.h"
+#include "platform/machine/machine.h"
 #include "screen/screen.h"
 
 class ScreenFixture : public ::testing::Test {

@@ -10,9 +10,9 @@
 #include <string>
 #include <variant>
 
-#include "platform/machine/backend.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/keys.h"
+#include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
 
 struct ScriptExhausted {};

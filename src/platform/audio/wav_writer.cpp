@@ -29,7 +29,9 @@ std::array<uint8_t, 44> Header(uint32_t rate, uint16_t channels, uint16_t bits, 
 
 }  // namespace
 
-WavWriter::~WavWriter() { Close(); }
+WavWriter::~WavWriter() {
+  Close();
+}
 
 bool WavWriter::Open(const std::string& path, uint32_t rateHz, uint16_t channels,
                      uint16_t bitsPerSample) {

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/machine/device.h"
 #include "platform/devices/keys.h"
+#include "platform/machine/device.h"
 
 namespace platform {
 

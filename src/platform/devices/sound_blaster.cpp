@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/audio/audio_mixer.h"
-#include "platform/machine/capture.h"
 #include "platform/devices/dma8237.h"
+#include "platform/machine/capture.h"
 
 namespace platform {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/sb_mixer_chip.h"
 #include "platform/machine/device.h"
 #include "platform/machine/machine_config.h"
-#include "platform/devices/sb_mixer_chip.h"
 
 namespace platform {
 

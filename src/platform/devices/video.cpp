@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/machine/backend.h"
 #include "platform/devices/dac.h"
+#include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
 
 namespace platform {

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "platform/audio/audio_mixer.h"
-#include "platform/dos/dos.h"
 #include "platform/devices/gf1.h"
-#include "platform/machine/machine.h"
-#include "platform/hosts/recordings.h"
 #include "platform/devices/sound_blaster.h"
+#include "platform/dos/dos.h"
+#include "platform/hosts/recordings.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine/capture.h"
 #include "platform/audio/wav_writer.h"
+#include "platform/machine/capture.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/machine/machine.h"
 #include "platform/devices/video.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 

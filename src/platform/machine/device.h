@@ -11,8 +11,12 @@ using Tick = uint64_t;
 constexpr uint32_t kPitHz = 1193182;
 constexpr Tick kNever = std::numeric_limits<Tick>::max();
 
-constexpr Tick TicksFromSeconds(double seconds) { return static_cast<Tick>(seconds * kPitHz); }
-constexpr double SecondsFromTicks(Tick ticks) { return static_cast<double>(ticks) / kPitHz; }
+constexpr Tick TicksFromSeconds(double seconds) {
+  return static_cast<Tick>(seconds * kPitHz);
+}
+constexpr double SecondsFromTicks(Tick ticks) {
+  return static_cast<double>(ticks) / kPitHz;
+}
 
 class Device {
  public:
@@ -20,8 +24,14 @@ class Device {
 
   // Port access for the ranges the device mapped. 16-bit access defaults to two byte accesses
   // (low byte at port, high byte at port + 1), as on the ISA bus.
-  virtual uint8_t Read8(uint16_t port) { (void)port; return 0xFF; }
-  virtual void Write8(uint16_t port, uint8_t value) { (void)port; (void)value; }
+  virtual uint8_t Read8(uint16_t port) {
+    (void)port;
+    return 0xFF;
+  }
+  virtual void Write8(uint16_t port, uint8_t value) {
+    (void)port;
+    (void)value;
+  }
   virtual uint16_t Read16(uint16_t port) {
     return static_cast<uint16_t>(Read8(port) | (Read8(static_cast<uint16_t>(port + 1)) << 8));
   }

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "platform/audio/audio_mixer.h"
-#include "platform/machine/backend.h"
 #include "platform/devices/dac.h"
-#include "platform/dos/dos.h"
 #include "platform/devices/keyboard.h"
-#include "platform/machine/machine.h"
-#include "platform/pc.h"
 #include "platform/devices/pic.h"
 #include "platform/devices/pit.h"
 #include "platform/devices/video.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
+#include "platform/pc.h"
 
 namespace platform {
 

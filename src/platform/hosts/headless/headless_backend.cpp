@@ -7,10 +7,10 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/devices/dac.h"
-#include "platform/support/frame_renderer.h"
 #include "platform/devices/keyboard.h"
-#include "platform/machine/machine.h"
 #include "platform/devices/video.h"
+#include "platform/machine/machine.h"
+#include "platform/support/frame_renderer.h"
 
 namespace platform {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/backend.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/hosts/headless/headless_run.h"
 #include "platform/hosts/headless/key_script.h"
-#include "platform/audio/wav_writer.h"
+#include "platform/machine/backend.h"
 
 namespace platform {
 

@@ -10,8 +10,8 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/dos/dos.h"
 #include "platform/hosts/headless/headless_backend.h"
-#include "platform/machine/machine.h"
 #include "platform/hosts/recordings.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 

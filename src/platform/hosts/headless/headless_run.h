@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/support/frame_renderer.h"
 #include "platform/hosts/headless/key_script.h"
 #include "platform/hosts/host.h"
 #include "platform/machine/machine_config.h"
+#include "platform/support/frame_renderer.h"
 
 namespace platform {
 

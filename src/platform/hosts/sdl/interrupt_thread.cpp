@@ -6,10 +6,10 @@
 #include <exception>
 
 #include "platform/audio/audio_mixer.h"
-#include "platform/machine/machine.h"
 #include "platform/devices/pic.h"
-#include "platform/hosts/sdl/audio_queue.h"
 #include "platform/devices/video.h"
+#include "platform/hosts/sdl/audio_queue.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/machine/device.h"
 #include "platform/hosts/sdl/drift_resampler.h"
+#include "platform/machine/device.h"
 
 namespace platform {
 

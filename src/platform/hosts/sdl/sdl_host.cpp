@@ -23,23 +23,23 @@
 #include <vector>
 
 #include "platform/audio/audio_mixer.h"
-#include "platform/machine/backend.h"
-#include "platform/support/cp437.h"
 #include "platform/devices/dac.h"
-#include "platform/dos/dos.h"
-#include "platform/support/frame_renderer.h"
 #include "platform/devices/keyboard.h"
-#include "platform/machine/machine.h"
-#include "platform/pc.h"
-#include "platform/hosts/sdl/pty_terminal.h"
+#include "platform/devices/video.h"
+#include "platform/dos/dos.h"
 #include "platform/hosts/recordings.h"
 #include "platform/hosts/sdl/audio_queue.h"
 #include "platform/hosts/sdl/frame_source.h"
 #include "platform/hosts/sdl/interrupt_thread.h"
+#include "platform/hosts/sdl/pty_terminal.h"
 #include "platform/hosts/sdl/retrace_pacer.h"
 #include "platform/hosts/sdl/sdl_keys.h"
 #include "platform/hosts/sdl/window_presenter.h"
-#include "platform/devices/video.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
+#include "platform/pc.h"
+#include "platform/support/cp437.h"
+#include "platform/support/frame_renderer.h"
 
 namespace platform {
 

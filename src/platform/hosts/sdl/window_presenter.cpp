@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/support/frame_renderer.h"
 #include "platform/devices/video.h"
+#include "platform/support/frame_renderer.h"
 
 namespace platform {
 
