@@ -219,8 +219,8 @@ TEST_F(LetterTool, AnimationRunsForTheReplaysLengthHoldsAndEndsOnThePicture) {
     std::string options;
     double speed;
     int scale;
-    double hold;   // seconds the last picture stands after the replay
-    int repeats;   // of the Netscape block; -1: none, the animation plays once
+    double hold;  // seconds the last picture stands after the replay
+    int repeats;  // of the Netscape block; -1: none, the animation plays once
   };
   for (const Case& c : {Case{"", 1, 1, 3, -1}, Case{"--speed 2.5 --scale 2 --loop", 2.5, 2, 3, 0},
                         Case{"--speed 20 --hold 0 --loop 3", 20, 1, 0, 2},
@@ -329,7 +329,8 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
   }
   EXPECT_EQ(ReadDriveFile("A.LTR"), letter);
   EXPECT_EQ(ReadWork("old.png"), "an older picture");
-  for (const char* name : {"x.png", "x.gif", "x.wav", "x.mp4"}) EXPECT_FALSE(fs::exists(work_ / name));
+  for (const char* name : {"x.png", "x.gif", "x.wav", "x.mp4"})
+    EXPECT_FALSE(fs::exists(work_ / name));
   for (const auto& entry : fs::directory_iterator(work_))
     EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left";
 

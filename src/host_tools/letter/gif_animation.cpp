@@ -58,7 +58,8 @@ void WidenRow(const uint8_t* row, int width, int scale, uint8_t* out) {
     for (int x = 0; x < width; ++x) out[2 * x] = out[2 * x + 1] = row[x];
     return;
   }
-  for (int x = 0; x < width; ++x, out += scale) std::memset(out, row[x], static_cast<size_t>(scale));
+  for (int x = 0; x < width; ++x, out += scale)
+    std::memset(out, row[x], static_cast<size_t>(scale));
 }
 
 // The Netscape block: the repeats after the first play, 0 for ever.

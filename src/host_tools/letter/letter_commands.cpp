@@ -153,7 +153,8 @@ int RunExport(const LetterOptions& o) {
     }
     case LetterCommand::kGif: {
       GifAnimation gif;
-      if (!gif.Open(out.temporary(), o.scale, o.loops)) return Say(kFailed, "cannot write " + out.path());
+      if (!gif.Open(out.temporary(), o.scale, o.loops))
+        return Say(kFailed, "cannot write " + out.path());
       ReplayGif replay(gif, o.speed, o.hold, o.noStars);
       if (const int code = RunReplay(plan, replay); code != 0) return code;
       if (!gif.Close() || !replay.ok()) return Say(kFailed, "cannot write " + out.path());

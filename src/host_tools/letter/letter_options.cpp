@@ -73,7 +73,8 @@ struct Description {
       const bool moving = c.command == LetterCommand::kGif || c.command == LetterCommand::kVideo;
       const bool picture = moving || c.command == LetterCommand::kPng;
       if (c.command == LetterCommand::kPng)
-        sub->add_option("--at", g.at, "the page this many seconds into the replay (default: its end)")
+        sub->add_option("--at", g.at,
+                        "the page this many seconds into the replay (default: its end)")
             ->type_name("SECONDS");
       if (moving) {
         sub->add_option("--speed", g.speed,

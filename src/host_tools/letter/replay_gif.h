@@ -15,7 +15,9 @@ class ReplayGif : public ReplayWatcher {
  public:
   // The last picture stands hold seconds longer (at any speed).
   ReplayGif(GifAnimation& gif, double speed, double hold, bool noStars)
-      : gif_(gif), speed_(speed), holdHundredths_(static_cast<uint64_t>(hold * 100 + 0.5)),
+      : gif_(gif),
+        speed_(speed),
+        holdHundredths_(static_cast<uint64_t>(hold * 100 + 0.5)),
         noStars_(noStars) {}
 
   void OnReplayFrame(const platform::FrameView& view, uint64_t index, uint64_t frames) override;
