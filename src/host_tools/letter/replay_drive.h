@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/write_protection.h"
+
 // The letter's name on the drive: it sorts before Datafile.qbx and Datamod.QBX.
 inline constexpr const char* kDriveLetterName = "A.LTR";
 inline constexpr const char* kDataFileName = "Datafile.qbx";
@@ -17,6 +19,9 @@ inline constexpr const char* kSongName = "Datamod.QBX";
 // A file of the program (the data file, the default song) in the current folder, else in the
 // folder of this tool; the name is matched without regard to case.
 std::optional<std::filesystem::path> FindProgramFile(const std::string& name);
+// The files the program ships in the two folders the tool takes them from, which no output of
+// the tool may replace.
+platform::WriteProtection ProgramFilesProtection();
 
 class ReplayDrive {
  public:

@@ -47,5 +47,5 @@ int RenderWithUltraSound(const RenderOptions& options) {
   gusplayer::GusResetCard();
   render.machine().FlushCardRecordings();
   render.PullAudio();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }

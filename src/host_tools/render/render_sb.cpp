@@ -44,5 +44,5 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
   sbplayer::SbFreeModule();
   sbplayer::SbResetDsp();
   machine.RunExitChain();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }
