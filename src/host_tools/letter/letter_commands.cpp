@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,10 @@
 #include "host_tools/letter/page_text.h"
 #include "host_tools/letter/replay_drive.h"
 #include "host_tools/letter/replay_gif.h"
-#include "platform/frame_renderer.h"
-#include "platform/output_file.h"
-#include "platform/wav_writer.h"
-#include "platform/write_protection.h"
+#include "platform/audio/wav_writer.h"
+#include "platform/dos/write_protection.h"
+#include "platform/hosts/output_file.h"
+#include "platform/support/frame_renderer.h"
 #include "screen/regions.h"
 
 namespace fs = std::filesystem;
@@ -40,17 +41,18 @@ constexpr uintmax_t kLargestLetter = 0x7FFFFFFF;
 constexpr double kReplayFramesPerSecond = 70.086;
 constexpr double kReplayAudioBytesPerSecond = 44100.0 * 4;
 
-// The page as the replay leaves it.
-class LastPicture : public ReplayWatcher {
+// The page as the replay leaves it, or as it stands at a moment of it.
+class PictureAt : public ReplayWatcher {
  public:
-  explicit LastPicture(bool noStars) : noStars_(noStars) {}
+  PictureAt(bool noStars, std::optional<double> at) : noStars_(noStars), at_(at) {}
   void OnReplayFrame(const platform::FrameView& view, uint64_t index, uint64_t frames) override {
-    if (index == frames) TakePicture(view, noStars_, picture);
+    if (index == (at_ ? FrameAt(*at_, frames) : frames)) TakePicture(view, noStars_, picture);
   }
   Picture picture;
 
  private:
   bool noStars_;
+  std::optional<double> at_;
 };
 
 // The page's characters as the replay leaves it, drawn in the code font.
@@ -150,7 +152,7 @@ int RunExport(const LetterOptions& o) {
 
   switch (o.command) {
     case LetterCommand::kPng: {
-      LastPicture last(o.noStars);
+      PictureAt last(o.noStars, o.at);
       if (const int code = RunReplay(plan, last); code != 0) return code;
       if (!WritePicturePng(out.temporary(), last.picture, o.scale))
         return Say(kFailed, "cannot write " + out.path());
@@ -169,12 +171,14 @@ int RunExport(const LetterOptions& o) {
     }
     case LetterCommand::kGif: {
       GifAnimation gif;
-      if (!gif.Open(out.temporary(), o.scale)) return Say(kFailed, "cannot write " + out.path());
-      ReplayGif replay(gif, o.speed, o.noStars);
+      if (!gif.Open(out.temporary(), o.scale, o.loops))
+        return Say(kFailed, "cannot write " + out.path());
+      ReplayGif replay(gif, o.speed, o.hold, o.noStars);
       if (const int code = RunReplay(plan, replay); code != 0) return code;
       if (!gif.Close() || !replay.ok()) return Say(kFailed, "cannot write " + out.path());
       break;
     }
+    case LetterCommand::kVideo:
     case LetterCommand::kInfo:
       break;
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/write_protection.h"
+#include "platform/dos/write_protection.h"
 
 // The letter's name on the drive: it sorts before Datafile.qbx and Datamod.QBX.
 inline constexpr const char* kDriveLetterName = "A.LTR";

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/output_file.h"
+#include "platform/dos/write_protection.h"
+#include "platform/hosts/output_file.h"
 #include "platform/pc.h"
-#include "platform/write_protection.h"
 
 namespace fs = std::filesystem;
 

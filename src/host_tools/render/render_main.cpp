@@ -6,7 +6,7 @@
 
 #include "command_line/command_line.h"
 #include "host_tools/render/render.h"
-#include "platform/wav_writer.h"
+#include "platform/audio/wav_writer.h"
 
 namespace {
 
