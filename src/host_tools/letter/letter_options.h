@@ -5,13 +5,9 @@
 #include <optional>
 #include <string>
 
-<<<<<<< HEAD
 namespace host_tools {
 
-enum class LetterCommand { kPng, kText, kGif, kInfo };
-=======
 enum class LetterCommand { kPng, kText, kGif, kVideo, kInfo };
->>>>>>> main
 enum class MusicPlayer { kSoundBlaster, kUltraSound };
 
 struct LetterOptions {
