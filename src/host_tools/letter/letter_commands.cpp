@@ -24,6 +24,8 @@
 #include "platform/support/frame_renderer.h"
 #include "screen/regions.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 using platform::OutputFile;
 using platform::SamePath;
@@ -187,3 +189,5 @@ int RunExport(const LetterOptions& o) {
     if (!output->Commit(why)) return Say(kFailed, "cannot write " + output->path() + ": " + why);
   return kWritten;
 }
+
+}  // namespace host_tools

@@ -9,6 +9,8 @@
 #include "platform/hosts/output_file.h"
 #include "platform/pc.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 std::optional<fs::path> FindRenderSong(const RenderOptions& options) {
@@ -119,3 +121,5 @@ void RenderMachine::DiscardOutput() {
   mixed_.Discard();
   machine_.DiscardRecordings();
 }
+
+}  // namespace host_tools

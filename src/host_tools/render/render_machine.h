@@ -14,6 +14,8 @@
 #include "platform/hosts/host_tool.h"
 #include "platform/machine/machine_config.h"
 
+namespace host_tools {
+
 // The song's absolute host path; nullopt (said on stderr) when there is no such file, or when the
 // output cannot be written as named: a file that may not be written, the song itself or a file
 // the program ships.
@@ -60,3 +62,5 @@ class RenderMachine {
   uint64_t framesWanted_ = 0;  // of the mix: the seconds asked for
   uint64_t framesWritten_ = 0;
 };
+
+}  // namespace host_tools

@@ -8,6 +8,8 @@
 #include "host_tools/render/render.h"
 #include "platform/audio/wav_writer.h"
 
+using namespace host_tools;
+
 namespace {
 
 struct Player {
