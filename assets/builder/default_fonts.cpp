@@ -8,7 +8,7 @@
 #include "assets/builder/default_content.h"
 #include "assets/builder/font_transform.h"
 #include "assets/builder/glyph_art.h"
-#include "platform/cp437.h"
+#include "platform/support/cp437.h"
 
 namespace qbx {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "assets/builder/glyph_shape.h"
-#include "platform/cp437.h"
+#include "platform/support/cp437.h"
 
 namespace qbx {
 

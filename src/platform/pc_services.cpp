@@ -3,11 +3,11 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/backend.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/video.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/video.h"
 
 namespace pc {
 

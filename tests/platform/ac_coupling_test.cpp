@@ -1,5 +1,5 @@
 // The line output's coupling: a standing level dies away, a tone passes.
-#include "platform/ac_coupling.h"
+#include "platform/audio/ac_coupling.h"
 
 #include <gtest/gtest.h>
 

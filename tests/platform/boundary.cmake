@@ -1,6 +1,6 @@
 # The boundary between the program and the PC, held by the build: a file of a program part can
 # include platform/pc.h and the parts it stands on, and nothing of the machine, its devices, the
-# hosts or SDL; a host tool reaches the platform through platform/host_tool.h only. Each probe is
+# hosts or SDL; a host tool reaches the platform through platform/hosts/host_tool.h only. Each probe is
 # one include compiled with the include path of the libraries named after it; a forbidden one
 # must stop the build for want of the file, an allowed one must build.
 function(quillbox_boundary_probe name header outcome)
@@ -24,18 +24,18 @@ endfunction()
 set(part quillbox_screen quillbox_pc)
 quillbox_boundary_probe(PcAndNeighbours "\"platform/pc.h\"\n#include \"screen/screen.h\""
   builds ${part})
-quillbox_boundary_probe(Machine "\"platform/machine.h\"" refused ${part})
-quillbox_boundary_probe(SoundBlaster "\"platform/sound_blaster.h\"" refused ${part})
-quillbox_boundary_probe(DosLayer "\"platform/dos.h\"" refused ${part})
-quillbox_boundary_probe(Host "\"platform/host.h\"" refused ${part})
-quillbox_boundary_probe(SdlHost "\"platform/sdl/sdl_host.h\"" refused ${part})
+quillbox_boundary_probe(Machine "\"platform/machine/machine.h\"" refused ${part})
+quillbox_boundary_probe(SoundBlaster "\"platform/devices/sound_blaster.h\"" refused ${part})
+quillbox_boundary_probe(DosLayer "\"platform/dos/dos.h\"" refused ${part})
+quillbox_boundary_probe(Host "\"platform/hosts/host.h\"" refused ${part})
+quillbox_boundary_probe(SdlHost "\"platform/hosts/sdl/sdl_host.h\"" refused ${part})
 quillbox_boundary_probe(Sdl "<SDL.h>" refused ${part})
 quillbox_boundary_probe(OtherPart "\"sbplayer/sb_player.h\"" refused ${part})
 
 # As a host tool.
 set(tool quillbox_host_tool)
 quillbox_boundary_probe(HostToolApi
-  "\"platform/host_tool.h\"\n#include \"platform/headless/headless_run.h\""
+  "\"platform/hosts/host_tool.h\"\n#include \"platform/hosts/headless/headless_run.h\""
   builds ${tool})
-quillbox_boundary_probe(HostToolMachine "\"platform/machine.h\"" refused ${tool})
-quillbox_boundary_probe(HostToolMixer "\"platform/audio_mixer.h\"" refused ${tool})
+quillbox_boundary_probe(HostToolMachine "\"platform/machine/machine.h\"" refused ${tool})
+quillbox_boundary_probe(HostToolMixer "\"platform/audio/audio_mixer.h\"" refused ${tool})

@@ -1,6 +1,6 @@
 // The DOS layer over a temporary host folder: paths, names, search, files, memory, processes.
-#include "platform/dos.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_run.h"
-#include "platform/headless/key_script.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/hosts/headless/headless_run.h"
+#include "platform/hosts/headless/key_script.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dac.h"
-#include "platform/video.h"
+#include "platform/devices/dac.h"
+#include "platform/devices/video.h"
 #include "sbplayer/sb_player.h"
 #include "screen/screen.h"
 #include "shell/shell_program.h"

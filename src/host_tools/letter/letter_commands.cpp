@@ -18,7 +18,7 @@
 #include "host_tools/letter/page_text.h"
 #include "host_tools/letter/replay_drive.h"
 #include "host_tools/letter/replay_gif.h"
-#include "platform/frame_renderer.h"
+#include "platform/support/frame_renderer.h"
 #include "screen/regions.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/frame_renderer.h"
+#include "platform/support/frame_renderer.h"
 
 namespace {
 constexpr uint8_t kFirstStarColour = 216, kLastStarColour = 248;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_run.h"
+#include "platform/hosts/headless/headless_run.h"
 
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 400;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host_tools/letter/replay_keys.h"
-#include "platform/headless/headless_run.h"
+#include "platform/hosts/headless/headless_run.h"
 
 struct ReplayPlan {
   std::filesystem::path letter;

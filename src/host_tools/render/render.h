@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/machine_config.h"
+#include "platform/machine/machine_config.h"
 
 struct RenderOptions {
   std::string song;  // host path of the MOD file

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host_tools/render/render.h"
-#include "platform/host_tool.h"
-#include "platform/machine_config.h"
-#include "platform/wav_writer.h"
+#include "platform/audio/wav_writer.h"
+#include "platform/hosts/host_tool.h"
+#include "platform/machine/machine_config.h"
 
 // The song's absolute host path; nullopt (said on stderr) when there is no such file or when
 // the output would be the song itself.
