@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,18 @@ namespace {
 // The DOS layer sizes files in 32 signed bits.
 constexpr uintmax_t kLargestLetter = 0x7FFFFFFF;
 
-// The page as the replay leaves it.
-class LastPicture : public ReplayWatcher {
+// The page as the replay leaves it, or as it stands at a moment of it.
+class PictureAt : public ReplayWatcher {
  public:
-  explicit LastPicture(bool noStars) : noStars_(noStars) {}
+  PictureAt(bool noStars, std::optional<double> at) : noStars_(noStars), at_(at) {}
   void OnReplayFrame(const platform::FrameView& view, uint64_t index, uint64_t frames) override {
-    if (index == frames) TakePicture(view, noStars_, picture);
+    if (index == (at_ ? FrameAt(*at_, frames) : frames)) TakePicture(view, noStars_, picture);
   }
   Picture picture;
 
  private:
   bool noStars_;
+  std::optional<double> at_;
 };
 
 // The page's characters as the replay leaves it, drawn in the code font.
@@ -132,7 +134,7 @@ int RunExport(const LetterOptions& o) {
 
   switch (o.command) {
     case LetterCommand::kPng: {
-      LastPicture last(o.noStars);
+      PictureAt last(o.noStars, o.at);
       if (const int code = RunReplay(plan, last); code != 0) return code;
       if (!WritePicturePng(out.temporary(), last.picture, o.scale))
         return Say(kFailed, "cannot write " + out.path());
@@ -151,12 +153,14 @@ int RunExport(const LetterOptions& o) {
     }
     case LetterCommand::kGif: {
       GifAnimation gif;
-      if (!gif.Open(out.temporary(), o.scale)) return Say(kFailed, "cannot write " + out.path());
-      ReplayGif replay(gif, o.speed, o.noStars);
+      if (!gif.Open(out.temporary(), o.scale, o.loops))
+        return Say(kFailed, "cannot write " + out.path());
+      ReplayGif replay(gif, o.speed, o.hold, o.noStars);
       if (const int code = RunReplay(plan, replay); code != 0) return code;
       if (!gif.Close() || !replay.ok()) return Say(kFailed, "cannot write " + out.path());
       break;
     }
+    case LetterCommand::kVideo:
     case LetterCommand::kInfo:
       break;
   }

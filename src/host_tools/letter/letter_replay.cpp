@@ -1,6 +1,7 @@
 // Setting up the replay's drive and machine and following the replay's frames.
 #include "host_tools/letter/letter_replay.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -134,6 +135,13 @@ bool StopRequests::requested() {
 uint64_t ReplayFrames(uint64_t letterBytes) {
   const uint64_t keys = letterBytes / 2;
   return keys == 0 ? 1 : keys * kFramesPerKey;
+}
+
+uint64_t FrameAt(double seconds, uint64_t frames) {
+  // A whole number of frames' time, however it was rounded on its way here, falls on its frame.
+  const double frame = std::floor(seconds * kDisplayHz + 1e-6);
+  if (!(frame < static_cast<double>(frames))) return frames;
+  return frame < 0 ? 1 : static_cast<uint64_t>(frame) + 1;
 }
 
 int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {

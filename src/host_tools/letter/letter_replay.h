@@ -46,6 +46,9 @@ class StopRequests {
 
 // The frames a replay of a letter of this many bytes shows.
 uint64_t ReplayFrames(uint64_t letterBytes);
+// The frame (1 to frames) that stands at seconds from the replay's start, frame 1 standing from
+// 0; the last one from its start on.
+uint64_t FrameAt(double seconds, uint64_t frames);
 
 // The exit code of an export stopped by a request, as a shell gives it for Ctrl+C.
 constexpr int kStopped = 130;
