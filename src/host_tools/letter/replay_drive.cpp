@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,3 +82,5 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
   if (in.bad()) return std::nullopt;
   return bytes;
 }
+
+}  // namespace host_tools
