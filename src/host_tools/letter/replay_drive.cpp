@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,6 +39,14 @@ std::optional<fs::path> FindProgramFile(const std::string& name) {
   if (!error)
     if (auto beside = FindIn(self.parent_path(), name)) return beside;
   return std::nullopt;
+}
+
+platform::WriteProtection ProgramFilesProtection() {
+  std::error_code error;
+  platform::WriteProtection shipped = platform::WriteProtection::ShippedIn(fs::current_path(error));
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) shipped.Add(platform::WriteProtection::ShippedIn(self.parent_path()));
+  return shipped;
 }
 
 ReplayDrive::~ReplayDrive() {
@@ -80,3 +90,5 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
   if (in.bad()) return std::nullopt;
   return bytes;
 }
+
+}  // namespace host_tools

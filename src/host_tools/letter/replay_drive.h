@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/write_protection.h"
+
+namespace host_tools {
+
 // The letter's name on the drive: it sorts before Datafile.qbx and Datamod.QBX.
 inline constexpr const char* kDriveLetterName = "A.LTR";
 inline constexpr const char* kDataFileName = "Datafile.qbx";
@@ -17,6 +21,9 @@ inline constexpr const char* kSongName = "Datamod.QBX";
 // A file of the program (the data file, the default song) in the current folder, else in the
 // folder of this tool; the name is matched without regard to case.
 std::optional<std::filesystem::path> FindProgramFile(const std::string& name);
+// The files the program ships in the two folders the tool takes them from, which no output of
+// the tool may replace.
+platform::WriteProtection ProgramFilesProtection();
 
 class ReplayDrive {
  public:
@@ -38,3 +45,5 @@ class ReplayDrive {
 
 // The whole of a file, or nullopt when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace host_tools

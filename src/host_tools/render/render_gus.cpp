@@ -7,6 +7,8 @@
 #include "host_tools/render/render.h"
 #include "host_tools/render/render_machine.h"
 
+namespace host_tools {
+
 namespace {
 
 uint32_t& GusAddress(int entry) {
@@ -47,5 +49,7 @@ int RenderWithUltraSound(const RenderOptions& options) {
   gusplayer::GusResetCard();
   render.machine().FlushCardRecordings();
   render.PullAudio();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }
+
+}  // namespace host_tools

@@ -7,6 +7,8 @@
 #include "host_tools/render/render_machine.h"
 #include "sbplayer/sb_player.h"
 
+namespace host_tools {
+
 int RenderWithSoundBlaster(const RenderOptions& options) {
   const auto song = FindRenderSong(options);
   if (!song) return kRenderSongNotLoaded;
@@ -44,5 +46,7 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
   sbplayer::SbFreeModule();
   sbplayer::SbResetDsp();
   machine.RunExitChain();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }
+
+}  // namespace host_tools
