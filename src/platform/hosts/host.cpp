@@ -12,6 +12,8 @@
 #include "platform/hosts/headless/key_script.h"
 #include "platform/hosts/host_options.h"
 #include "platform/hosts/sdl/sdl_host.h"
+#include "platform/hosts/settings_file.h"
+#include "platform/hosts/start_options.h"
 
 namespace platform {
 
@@ -38,6 +40,24 @@ int RunHeadlessScript(const MachineConfig& config, ProgramMain program) {
   return RunHeadless(config, std::move(script), HeadlessWatch{}, program);
 }
 
+// --write-config: the settings in effect, commented, to the settings file.
+int WriteSettings(const StartOptions& start) {
+  if (start.settingsPath.empty()) {
+    std::fputs(OptionsMistake("--write-config needs --config FILE: only an installed Quillbox "
+                              "keeps ~/.config/quillbox/quillbox.ini")
+                   .c_str(),
+               stderr);
+    return 2;
+  }
+  std::string error;
+  if (!WriteSettingsFile(start.settingsPath, SettingsText(start.options.settings), error)) {
+    std::fprintf(stderr, "quillbox: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("quillbox: settings written to %s\n", start.settingsPath.c_str());
+  return 0;
+}
+
 }  // namespace
 
 // Why a file cannot be written at path, or "" when it can; nothing is created to find out.
@@ -58,7 +78,8 @@ std::string OutputPathProblem(const std::string& path) {
 }
 
 int RunHost(int argc, char** argv, ProgramMain program) {
-  const ParsedOptions options = ParseOptions(argc, argv);
+  StartOptions start = ReadStartOptions(argc, argv);
+  ParsedOptions& options = start.options;
   if (!options.error.empty()) {
     std::fputs(OptionsMistake(options.error).c_str(), stderr);
     return 2;
@@ -66,6 +87,11 @@ int RunHost(int argc, char** argv, ProgramMain program) {
   if (options.help) {
     std::fputs(OptionsHelp().c_str(), stdout);
     return 0;
+  }
+  if (options.writeSettings) return WriteSettings(start);
+  if (const std::string problem = PlaceInstalledDrive(options); !problem.empty()) {
+    std::fprintf(stderr, "quillbox: %s\n", problem.c_str());
+    return 1;
   }
   std::error_code ec;
   if (!std::filesystem::is_directory(options.config.driveC, ec)) {
@@ -91,7 +117,14 @@ int RunHost(int argc, char** argv, ProgramMain program) {
     std::fclose(log);
   }
   if (options.config.headless) return RunHeadlessScript(options.config, program);
-  return RunWindow(options.config, program);
+  WindowEnd end;
+  const int code = RunWindow(options.config, program, &end);
+  const auto changed = ChangedSettings(options.config, end.volumeDb, end.fullscreen);
+  std::string error;
+  if (!start.settingsPath.empty() && !changed.empty() &&
+      !KeepSettings(start.settingsPath, changed, error))
+    std::fprintf(stderr, "quillbox: the settings were not kept: %s\n", error.c_str());
+  return code;
 }
 
 }  // namespace platform
