@@ -22,6 +22,8 @@
 #include "platform/support/frame_renderer.h"
 #include "screen/regions.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 int Say(int code, const std::string& text) {
@@ -169,3 +171,5 @@ int RunExport(const LetterOptions& o) {
     if (!output->Commit(why)) return Say(kFailed, "cannot write " + output->path() + ": " + why);
   return kWritten;
 }
+
+}  // namespace host_tools

@@ -10,6 +10,8 @@
 #include "command_line/command_line.h"
 #include "tools/charset_chooser.h"
 
+namespace host_tools {
+
 namespace {
 
 constexpr int kFonts = 20;
@@ -263,3 +265,5 @@ ParsedLetterOptions ParseLetterOptions(int argc, char** argv) {
   }
   return parsed;
 }
+
+}  // namespace host_tools

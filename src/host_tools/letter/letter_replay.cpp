@@ -11,6 +11,8 @@
 #include "host_tools/letter/replay_drive.h"
 #include "shell/shell_program.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -170,3 +172,5 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
     return Failed("the program did not replay the letter to its end");
   return 0;
 }
+
+}  // namespace host_tools

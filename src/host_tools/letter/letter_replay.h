@@ -11,6 +11,8 @@
 #include "host_tools/letter/replay_keys.h"
 #include "platform/hosts/headless/headless_run.h"
 
+namespace host_tools {
+
 struct ReplayPlan {
   std::filesystem::path letter;
   std::optional<int> font;  // chosen in Change Charset first; the program's default otherwise
@@ -56,3 +58,5 @@ constexpr int kStopped = 130;
 // Runs the replay. Returns 0, 1 when it could not be set up or did not run to its end (said on
 // stderr), or kStopped.
 int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher);
+
+}  // namespace host_tools

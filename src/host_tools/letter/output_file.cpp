@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -82,3 +84,5 @@ bool OutputFile::Commit(std::string& why) {
   temporary_.clear();
   return true;
 }
+
+}  // namespace host_tools

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace host_tools {
+
 class OutputFile {
  public:
   explicit OutputFile(std::string path) : path_(std::move(path)) {}
@@ -29,3 +31,5 @@ class OutputFile {
 
 // Whether two paths name the same file, existing or not.
 bool SamePath(const std::string& a, const std::string& b);
+
+}  // namespace host_tools

@@ -10,6 +10,8 @@
 
 #include "platform/hosts/install_paths.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -85,3 +87,5 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
   if (in.bad()) return std::nullopt;
   return bytes;
 }
+
+}  // namespace host_tools

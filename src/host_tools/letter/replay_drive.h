@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace host_tools {
+
 // The letter's name on the drive: it sorts before Datafile.qbx and Datamod.QBX.
 inline constexpr const char* kDriveLetterName = "A.LTR";
 inline constexpr const char* kDataFileName = "Datafile.qbx";
@@ -42,3 +44,5 @@ class ReplayDrive {
 
 // The whole of a file, or nullopt when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace host_tools

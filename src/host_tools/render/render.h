@@ -6,6 +6,8 @@
 
 #include "platform/machine/machine_config.h"
 
+namespace host_tools {
+
 struct RenderOptions {
   std::string song;  // host path of the MOD file
   std::string out;   // host path of the WAV file to write
@@ -21,3 +23,5 @@ constexpr int kRenderSongNotLoaded = 2;
 
 int RenderWithSoundBlaster(const RenderOptions& options);
 int RenderWithUltraSound(const RenderOptions& options);  // --raw: the GF1's own stream
+
+}  // namespace host_tools

@@ -7,6 +7,8 @@
 #include "host_tools/render/render.h"
 #include "host_tools/render/render_machine.h"
 
+namespace host_tools {
+
 namespace {
 
 uint32_t& GusAddress(int entry) {
@@ -49,3 +51,5 @@ int RenderWithUltraSound(const RenderOptions& options) {
   render.PullAudio();
   return kRenderOk;
 }
+
+}  // namespace host_tools

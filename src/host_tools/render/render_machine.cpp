@@ -6,6 +6,8 @@
 
 #include "platform/pc.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 std::optional<fs::path> FindRenderSong(const RenderOptions& options) {
@@ -82,3 +84,5 @@ void RenderMachine::DiscardOutput() {
   std::error_code ignored;
   fs::remove(options_.out, ignored);
 }
+
+}  // namespace host_tools

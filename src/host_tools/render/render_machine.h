@@ -14,6 +14,8 @@
 #include "platform/hosts/host_tool.h"
 #include "platform/machine/machine_config.h"
 
+namespace host_tools {
+
 // The song's absolute host path; nullopt (said on stderr) when there is no such file or when
 // the output would be the song itself.
 std::optional<std::filesystem::path> FindRenderSong(const RenderOptions& options);
@@ -53,3 +55,5 @@ class RenderMachine {
   platform::WavWriter mixed_;
   std::vector<int16_t> frames_;
 };
+
+}  // namespace host_tools

@@ -7,6 +7,8 @@
 #include "command_line/command_line.h"
 #include "host_tools/render/render.h"
 
+using namespace host_tools;
+
 namespace {
 
 struct Player {

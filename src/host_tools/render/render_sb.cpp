@@ -7,6 +7,8 @@
 #include "host_tools/render/render_machine.h"
 #include "sbplayer/sb_player.h"
 
+namespace host_tools {
+
 int RenderWithSoundBlaster(const RenderOptions& options) {
   const auto song = FindRenderSong(options);
   if (!song) return kRenderSongNotLoaded;
@@ -46,3 +48,5 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
   machine.RunExitChain();
   return kRenderOk;
 }
+
+}  // namespace host_tools
