@@ -46,6 +46,16 @@ std::optional<fs::path> FindProgramFile(const std::string& name) {
   return FindIn(kSystemShippedFolder, name);
 }
 
+platform::WriteProtection ProgramFilesProtection() {
+  std::error_code error;
+  platform::WriteProtection shipped = platform::WriteProtection::ShippedIn(fs::current_path(error));
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) shipped.Add(platform::WriteProtection::ShippedIn(self.parent_path()));
+  if (const auto installed = platform::ShippedFolderOf(self)) shipped.Protect(*installed);
+  shipped.Protect(kSystemShippedFolder);
+  return shipped;
+}
+
 ReplayDrive::~ReplayDrive() {
   if (root_.empty()) return;
   std::error_code ignored;

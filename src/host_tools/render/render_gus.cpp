@@ -49,7 +49,7 @@ int RenderWithUltraSound(const RenderOptions& options) {
   gusplayer::GusResetCard();
   render.machine().FlushCardRecordings();
   render.PullAudio();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }
 
 }  // namespace host_tools

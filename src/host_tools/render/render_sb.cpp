@@ -46,7 +46,7 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
   sbplayer::SbFreeModule();
   sbplayer::SbResetDsp();
   machine.RunExitChain();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }
 
 }  // namespace host_tools

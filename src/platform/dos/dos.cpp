@@ -60,6 +60,12 @@ Dos::Dos(const MachineConfig& config, uint8_t* conventionalMemory)
     : layers_(std::make_unique<DriveLayers>(CanonicalFolder(config.driveC),
                                             CanonicalFolder(config.shippedFiles))),
       memory_(conventionalMemory) {
+  // What the program ships lies in the shipped folder when there is one, else in the drive.
+  if (config.shippedFiles.empty()) {
+    writeProtection_ = WriteProtection::ShippedIn(layers_->own());
+  } else {
+    writeProtection_.Protect(CanonicalFolder(config.shippedFiles));
+  }
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string_view entry(*e);
     size_t eq = entry.find('=');
@@ -110,9 +116,16 @@ int Dos::CreateFile(std::string_view path, int how, pc::FileHandle& file) {
   if (place.shipped)
     return how == O_EXCL && fs::exists(host, ec) ? pc::kDosFileExists : pc::kDosAccessDenied;
   if (files_.size() >= kMaxOpenFiles) return pc::kDosTooManyOpenFiles;
-  // O_EXCL also refuses a link of that name, wherever it leads.
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | how | O_CLOEXEC, 0644);
+  // O_EXCL also refuses a link of that name, wherever it leads. An existing file is emptied only
+  // once it is known to be one that may be written.
+  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | (how & O_EXCL) | O_CLOEXEC, 0644);
   if (fd < 0) return errno == EEXIST ? pc::kDosFileExists : pc::kDosAccessDenied;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || writeProtection_.Refuses(info) ||
+      ((how & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return pc::kDosAccessDenied;
+  }
   file = AddHandle(fd);
   return 0;
 }
@@ -138,6 +151,12 @@ pc::FileHandle Dos::Open(std::string_view path, pc::OpenMode mode) {
                                              : O_RDWR;
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return pc::kNoFile;
+  // DOS opens a read-only file for writing for nobody, root included.
+  struct stat info {};
+  if (mode != pc::OpenMode::kRead && (::fstat(fd, &info) != 0 || writeProtection_.Refuses(info))) {
+    ::close(fd);
+    return pc::kNoFile;
+  }
   return AddHandle(fd);
 }
 
