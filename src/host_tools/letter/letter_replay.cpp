@@ -161,12 +161,14 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   watch.audioFromScriptEnd = true;
   watch.echoConsole = false;
   watch.name = "quillbox-letter";
+  watch.audioOutName = plan.audioOutName;
   const auto script = platform::ParseKeyScript(ReplayKeyScript(plan.sound, plan.font));
   if (!script.error.empty()) return Failed("internal error: " + script.error);
 
   const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands, watch,
                                          shell::QuillboxProgram);
   if (StopRequests::requested()) return kStopped;
+  if (code == 1) return 1;  // a write that failed, said by the run
   if (code != 0 || !follower.complete())
     return Failed("the program did not replay the letter to its end");
   return 0;

@@ -19,6 +19,7 @@ struct ReplayPlan {
   ReplaySound sound = ReplaySound::kNone;
   std::filesystem::path song;  // with sound: the song (the default song when empty)
   std::string audioOut;        // with sound: the WAV file of the replay's music
+  std::string audioOutName;    // how messages name it
   bool codeFont = false;       // every font of the data file is the code font (page_text.h)
 };
 

@@ -41,6 +41,14 @@ std::optional<fs::path> FindProgramFile(const std::string& name) {
   return std::nullopt;
 }
 
+platform::WriteProtection ProgramFilesProtection() {
+  std::error_code error;
+  platform::WriteProtection shipped = platform::WriteProtection::ShippedIn(fs::current_path(error));
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) shipped.Add(platform::WriteProtection::ShippedIn(self.parent_path()));
+  return shipped;
+}
+
 ReplayDrive::~ReplayDrive() {
   if (root_.empty()) return;
   std::error_code ignored;

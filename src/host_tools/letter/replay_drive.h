@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/write_protection.h"
+
 namespace host_tools {
 
 // The letter's name on the drive: it sorts before Datafile.qbx and Datamod.QBX.
@@ -19,6 +21,9 @@ inline constexpr const char* kSongName = "Datamod.QBX";
 // A file of the program (the data file, the default song) in the current folder, else in the
 // folder of this tool; the name is matched without regard to case.
 std::optional<std::filesystem::path> FindProgramFile(const std::string& name);
+// The files the program ships in the two folders the tool takes them from, which no output of
+// the tool may replace.
+platform::WriteProtection ProgramFilesProtection();
 
 class ReplayDrive {
  public:

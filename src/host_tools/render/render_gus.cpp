@@ -40,7 +40,7 @@ int RenderWithUltraSound(const RenderOptions& options) {
   music::ReleaseCard(kCard);
   render.machine().FlushCardRecordings();
   render.PullAudio();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }
 
 }  // namespace host_tools

@@ -48,7 +48,7 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
   render.PullAudio();
   music::ReleaseCard(kCard);
   machine.RunExitChain();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }
 
 }  // namespace host_tools

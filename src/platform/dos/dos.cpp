@@ -69,6 +69,7 @@ Dos::Dos(const MachineConfig& config, uint8_t* conventionalMemory) : memory_(con
   std::error_code ec;
   root_ = fs::canonical(fs::absolute(config.driveC), ec);
   if (ec) root_ = fs::absolute(config.driveC).lexically_normal();
+  writeProtection_ = WriteProtection::ShippedIn(root_);
 
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string_view entry(*e);
@@ -142,9 +143,16 @@ int Dos::CreateFile(std::string_view path, int how, pc::FileHandle& file) {
   fs::path host = Resolve(path);
   if (host.empty()) return pc::kDosPathNotFound;
   if (files_.size() >= kMaxOpenFiles) return pc::kDosTooManyOpenFiles;
-  // O_EXCL also refuses a link of that name, wherever it leads.
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | how | O_CLOEXEC, 0644);
+  // O_EXCL also refuses a link of that name, wherever it leads. An existing file is emptied only
+  // once it is known to be one that may be written.
+  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | (how & O_EXCL) | O_CLOEXEC, 0644);
   if (fd < 0) return errno == EEXIST ? pc::kDosFileExists : pc::kDosAccessDenied;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || writeProtection_.Refuses(info) ||
+      ((how & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return pc::kDosAccessDenied;
+  }
   file = AddHandle(fd);
   return 0;
 }
@@ -166,6 +174,12 @@ pc::FileHandle Dos::Open(std::string_view path, pc::OpenMode mode) {
                                              : O_RDWR;
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return pc::kNoFile;
+  // DOS opens a read-only file for writing for nobody, root included.
+  struct stat info {};
+  if (mode != pc::OpenMode::kRead && (::fstat(fd, &info) != 0 || writeProtection_.Refuses(info))) {
+    ::close(fd);
+    return pc::kNoFile;
+  }
   return AddHandle(fd);
 }
 

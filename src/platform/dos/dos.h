@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/write_protection.h"
 #include "platform/machine/machine_config.h"
 #include "platform/pc.h"
 
@@ -39,6 +40,9 @@ class Dos {
   bool AtEnd(pc::FileHandle file);
   void Close(pc::FileHandle file);
   bool SameFile(pc::FileHandle file, std::string_view path) const;
+  // The files no open for writing reaches (access denied): read-only ones and the shipped files
+  // of the drive's root; more (a read-only overlay) can be added.
+  WriteProtection& writeProtection() { return writeProtection_; }
 
   int FindFirst(std::string_view pattern, uint8_t attributeMask, pc::FindData& found);
   int FindNext(pc::FindData& found);
@@ -70,6 +74,7 @@ class Dos {
   int CreateFile(std::string_view path, int how, pc::FileHandle& file);
   pc::FileHandle AddHandle(int fd);
   std::filesystem::path root_;
+  WriteProtection writeProtection_;
   std::map<std::string, std::string> env_;
   uint8_t* memory_;
   std::vector<std::pair<uint32_t, uint32_t>> blocks_;  // (first paragraph, paragraphs), sorted

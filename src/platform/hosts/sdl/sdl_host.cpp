@@ -579,6 +579,9 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     runGuarded([&] { machine.dos().RunExitChain(); });
     machine.FlushConsole();
     clock.Stop();
+    // A recording that could not be made or written is a failed run, whatever the program did.
+    if (!recordings.End("quillbox")) code = 1;
+    if (!recordings.opened()) code = 2;
     clockSeconds = std::chrono::duration<double>(Clock::now() - clockStart).count();
     if (audio) SDL_CloseAudioDevice(audio);
     frames = clock.framesStarted() - 1;
