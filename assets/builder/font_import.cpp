@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "assets/builder/font.h"
-#include "platform/cp437.h"
+#include "platform/support/cp437.h"
 
 namespace qbx {
 namespace {

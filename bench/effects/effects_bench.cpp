@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "effects/star_field.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 

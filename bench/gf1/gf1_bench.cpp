@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/audio_mixer.h"
-#include "platform/gf1.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/devices/gf1.h"
 
 namespace platform {
 namespace {

@@ -11,7 +11,7 @@
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_sequencer.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 using namespace gusplayer;
 

@@ -10,7 +10,7 @@
 
 #include "letters/browser_listing.h"
 #include "letters/letter_keys.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen/screen.h"
 
 using namespace letters;

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/audio_mixer.h"
-#include "platform/dma8237.h"
-#include "platform/machine.h"
-#include "platform/sound_blaster.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/devices/dma8237.h"
+#include "platform/devices/sound_blaster.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

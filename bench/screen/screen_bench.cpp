@@ -1,7 +1,7 @@
 // The screen layer's hot paths: single pixels, a full row of text and the page scroll.
 #include <benchmark/benchmark.h>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen/regions.h"
 #include "screen/screen.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/headless/key_script.h"
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
+#include "platform/hosts/headless/key_script.h"
+#include "platform/support/cp437.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 
 #include "../support/graphics_machine.h"
 #include "letters/letter_keys.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen/screen.h"
 
 using namespace letters;

@@ -8,7 +8,7 @@
 #include "../support/graphics_machine.h"
 #include "host_tools/letter/letter_info.h"
 #include "letters/letter_keys.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen/screen.h"
 
 namespace {

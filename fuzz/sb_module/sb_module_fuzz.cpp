@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "sbplayer/sb_mixer.h"
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"

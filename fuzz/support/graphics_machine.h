@@ -1,7 +1,7 @@
 // A headless machine without sound cards, in graphics mode, made once for a fuzz target's runs.
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen/screen.h"
 
 namespace fuzz_support {

@@ -1,5 +1,5 @@
 // Quillbox: the shell's program on the emulated PC, in the window or headless as the options say.
-#include "platform/host.h"
+#include "platform/hosts/host.h"
 #include "shell/shell_program.h"
 
 int main(int argc, char** argv) {

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/backend.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/video.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/video.h"
 
 namespace pc {
 
@@ -85,19 +85,20 @@ void VesaSetMode(uint16_t mode) {
   M().video().SetVesaMode(mode);
 }
 
-void VesaSetWindow(uint16_t bank) {
-  ServiceLock guard;
-  M().video().SetWindow(bank);
-}
-
 void BiosSetTextMode() {
   ServiceLock guard;
   M().video().SetTextMode();
 }
 
-uint8_t* VideoWindow() {
-  return M().video().window();
+namespace detail {
+namespace {
+VesaWindow noWindow;
 }
+VesaWindow* vesaWindow = &noWindow;
+void ShowNoWindow() {
+  vesaWindow = &noWindow;
+}
+}  // namespace detail
 
 bool BiosKeyWaiting() {
   bool waiting;

@@ -1,5 +1,5 @@
 list(APPEND QUILLBOX_PLATFORM_CARD_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/ac_coupling.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/dma8237.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/sb_mixer_chip.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/sound_blaster.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/audio/ac_coupling.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/devices/dma8237.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/devices/sb_mixer_chip.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/devices/sound_blaster.cpp)

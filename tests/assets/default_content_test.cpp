@@ -80,12 +80,12 @@ namespace qbx {
 namespace {
 
 TEST(RomFont, CommittedTableIsWhatTheBuilderGenerates) {
-  std::ifstream in(std::string(QUILLBOX_SOURCE_DIR) + "/src/platform/rom_font.cpp");
+  std::ifstream in(std::string(QUILLBOX_SOURCE_DIR) + "/src/platform/devices/rom_font.cpp");
   ASSERT_TRUE(in);
   const std::string committed((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
   EXPECT_EQ(committed, RomFontSource(RomFace()))
-      << "regenerate with: qbx-datafile rom-font src/platform/rom_font.cpp";
+      << "regenerate with: qbx-datafile rom-font src/platform/devices/rom_font.cpp";
 }
 
 }  // namespace

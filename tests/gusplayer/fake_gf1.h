@@ -7,7 +7,7 @@
 
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_clock.h"
-#include "platform/device.h"
+#include "platform/machine/device.h"
 
 namespace gustest {
 

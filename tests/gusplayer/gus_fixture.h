@@ -14,7 +14,7 @@
 #include "fake_gf1.h"
 #include "gusplayer/gus_card.h"
 #include "mod_builder.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace gustest {
 

@@ -15,8 +15,8 @@
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_player.h"
 #include "gusplayer/gus_sequencer.h"
-#include "platform/audio_mixer.h"
-#include "platform/gf1.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/devices/gf1.h"
 #include "tests/support/built_songs.h"
 
 using namespace gusplayer;

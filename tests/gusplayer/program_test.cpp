@@ -10,10 +10,10 @@
 #include "gus_fixture.h"
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_player_state.h"
-#include "platform/audio_mixer.h"
-#include "platform/backend.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/keys.h"
+#include "platform/machine/backend.h"
 #include "shell/shell_program.h"
 
 using namespace gusplayer;

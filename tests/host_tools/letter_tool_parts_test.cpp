@@ -8,13 +8,14 @@
 #include "host_tools/letter/letter_info.h"
 #include "host_tools/letter/page_text.h"
 #include "letters/letter_keys.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/devices/video.h"
+#include "platform/machine/machine.h"
 #include "screen/regions.h"
 #include "screen/screen.h"
 
 namespace {
 
+using namespace host_tools;
 using namespace letters;
 using namespace screen;
 

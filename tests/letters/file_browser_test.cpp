@@ -12,9 +12,9 @@
 
 #include "letters/browser_listing.h"
 #include "letters/file_browser.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/keys.h"
+#include "platform/machine/machine.h"
 #include "screen/screen.h"
 #include "tests/shell/scripted_machine.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "letters/letter_screen.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/keys.h"
+#include "platform/devices/video.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/video.h"
 #include "screen/screen.h"
 
 using namespace letters;

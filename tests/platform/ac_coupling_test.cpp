@@ -1,6 +1,6 @@
 // The line output's coupling: a standing level dies away, a tone passes, and neither a reset to
 // the DAC's midpoint nor a start from rest at a level of the card's own makes a step.
-#include "platform/ac_coupling.h"
+#include "platform/audio/ac_coupling.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/dma8237.h"
+#include "platform/devices/dma8237.h"
 
 namespace {
 

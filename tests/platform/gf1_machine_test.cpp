@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/audio_mixer.h"
-#include "platform/gf1.h"
-#include "platform/machine.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/devices/gf1.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
 
 namespace platform {

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "platform/recordings.h"
+#include "platform/hosts/recordings.h"
 #include "tests/platform/gf1_test_support.h"
 
 namespace platform {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_run.h"
-#include "platform/headless/key_script.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/hosts/headless/headless_run.h"
+#include "platform/hosts/headless/key_script.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
 
 namespace {
@@ -108,6 +108,19 @@ TEST_F(Headless, WaitCountsFramesAndTextTypesOneCharacterPerFrame) {
   EXPECT_EQ(g_seen[2].key & 0xFF, 'c');
   EXPECT_EQ(g_seen[3].frame, 13);
   EXPECT_EQ(g_seen[3].key, 0x2044);
+}
+
+TEST(KeyScript, TextKeepsEverySpaceAfterTheOneThatSeparatesIt) {
+  const struct {
+    const char* line;
+    std::u32string text;
+  } cases[] = {
+      {"text a b  \n", U"a b  "}, {"  text   x\r\n", U"  x"}, {"text  \n", U" "}, {"text\n", U""}};
+  for (const auto& c : cases) {
+    const auto parsed = platform::ParseKeyScript(c.line);
+    ASSERT_EQ(parsed.commands.size(), 1u) << c.line;
+    EXPECT_TRUE(parsed.commands[0].text == c.text) << c.line;
+  }
 }
 
 TEST_F(Headless, WaitKeysPressesTheNextKeyOnlyOnceTheProgramHasTakenTheLast) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/host_options.h"
+#include "platform/hosts/host.h"
+#include "platform/hosts/host_options.h"
 
 namespace {
 

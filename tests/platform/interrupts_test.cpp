@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/devices/pic.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/pic.h"
 
 namespace {
 

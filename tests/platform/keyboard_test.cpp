@@ -1,11 +1,11 @@
 // The BIOS keystroke words, the type-ahead buffer and port 60h.
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/keys.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
+#include "platform/support/cp437.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The bus, the clock, the timer and the random generator of the emulated PC.
 #include <gtest/gtest.h>
 
-#include "platform/dac.h"
-#include "platform/machine.h"
+#include "platform/devices/dac.h"
+#include "platform/devices/pit.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/pit.h"
 
 namespace {
 

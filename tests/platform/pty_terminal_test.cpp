@@ -1,5 +1,5 @@
 // A host program on the pseudo-terminal, read back as text-mode cells.
-#include "platform/pty_terminal.h"
+#include "platform/hosts/sdl/pty_terminal.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

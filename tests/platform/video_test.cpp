@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "platform/dac.h"
-#include "platform/frame_renderer.h"
-#include "platform/machine.h"
+#include "platform/devices/dac.h"
+#include "platform/devices/video.h"
+#include "platform/hosts/recordings.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/recordings.h"
-#include "platform/video.h"
+#include "platform/support/frame_renderer.h"
 
 namespace {
 

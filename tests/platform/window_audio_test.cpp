@@ -8,9 +8,9 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/sdl/audio_queue.h"
-#include "platform/sdl/drift_resampler.h"
-#include "platform/sdl/retrace_pacer.h"
+#include "platform/hosts/sdl/audio_queue.h"
+#include "platform/hosts/sdl/drift_resampler.h"
+#include "platform/hosts/sdl/retrace_pacer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "tests/platform/window_test_support.h"
 

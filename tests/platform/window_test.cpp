@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/devices/video.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/video.h"
 #include "tests/platform/window_test_support.h"
 
 namespace {

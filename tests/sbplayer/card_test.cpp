@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mod_fixture.h"
+#include "platform/devices/sound_blaster.h"
 #include "platform/pc.h"
-#include "platform/sound_blaster.h"
 #include "port_log.h"
 #include "sbplayer/sb_dsp.h"
 #include "sbplayer/sb_mixer.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/recordings.h"
+#include "platform/hosts/recordings.h"
+#include "platform/machine/machine.h"
 #include "sbplayer/mod_writer.h"
 
 namespace sbtest {

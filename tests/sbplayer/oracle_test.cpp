@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "mod_fixture.h"
-#include "platform/audio_mixer.h"
-#include "platform/machine.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/machine/machine.h"
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "mod_fixture.h"
-#include "platform/dos.h"
+#include "platform/devices/pit.h"
+#include "platform/devices/sound_blaster.h"
+#include "platform/dos/dos.h"
 #include "platform/pc.h"
-#include "platform/pit.h"
-#include "platform/sound_blaster.h"
 #include "sbplayer/sb_dsp.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"

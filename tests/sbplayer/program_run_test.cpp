@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mod_fixture.h"
-#include "platform/host.h"
+#include "platform/hosts/host.h"
 #include "port_log.h"
 #include "sbplayer/sb_player.h"
 #include "shell/shell_program.h"

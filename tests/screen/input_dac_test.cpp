@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
-#include "platform/keys.h"
+#include "platform/devices/keys.h"
 #include "platform/pc.h"
 #include "screen/dac.h"
 #include "tests/screen/screen_fixture.h"

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "platform/dac.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/devices/dac.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/video.h"
+#include "platform/machine/machine.h"
 #include "screen/screen.h"
 
 class ScreenFixture : public ::testing::Test {

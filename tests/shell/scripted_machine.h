@@ -10,10 +10,10 @@
 #include <string>
 #include <variant>
 
-#include "platform/backend.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/keys.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
 
 struct ScriptExhausted {};
 

@@ -1,6 +1,7 @@
 // Setting up the replay's drive and machine and following the replay's frames.
 #include "host_tools/letter/letter_replay.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -9,6 +10,8 @@
 #include "host_tools/letter/progress.h"
 #include "host_tools/letter/replay_drive.h"
 #include "shell/shell_program.h"
+
+namespace host_tools {
 
 namespace fs = std::filesystem;
 
@@ -49,7 +52,7 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
   } else {
     if (!datafile)
       return std::string("no ") + kDataFileName +
-             " in the current folder or beside quillbox-letter";
+             " in the current folder, beside quillbox-letter or in its share/quillbox";
     if (!drive.CopyIn(*datafile, kDataFileName, error)) return error;
   }
   if (plan.sound != ReplaySound::kNone) {
@@ -58,7 +61,8 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
       const auto found = FindProgramFile(kSongName);
       if (!found)
         return std::string("no ") + kSongName +
-               " in the current folder or beside quillbox-letter (give one with --song)";
+               " in the current folder, beside quillbox-letter or in its share/quillbox (give one "
+               "with --song)";
       song = *found;
     }
     if (!drive.CopyIn(song, kSongName, error)) return error;
@@ -136,6 +140,13 @@ uint64_t ReplayFrames(uint64_t letterBytes) {
   return keys == 0 ? 1 : keys * kFramesPerKey;
 }
 
+uint64_t FrameAt(double seconds, uint64_t frames) {
+  // A whole number of frames' time, however it was rounded on its way here, falls on its frame.
+  const double frame = std::floor(seconds * kDisplayHz + 1e-6);
+  if (!(frame < static_cast<double>(frames))) return frames;
+  return frame < 0 ? 1 : static_cast<uint64_t>(frame) + 1;
+}
+
 int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   std::error_code error;
   const auto bytes = fs::file_size(plan.letter, error);
@@ -151,13 +162,17 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   watch.audioFromScriptEnd = true;
   watch.echoConsole = false;
   watch.name = "quillbox-letter";
+  watch.audioOutName = plan.audioOutName;
   const auto script = platform::ParseKeyScript(ReplayKeyScript(plan.sound, plan.font));
   if (!script.error.empty()) return Failed("internal error: " + script.error);
 
   const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands, watch,
                                          shell::QuillboxProgram);
   if (StopRequests::requested()) return kStopped;
+  if (code == 1) return 1;  // a write that failed, said by the run
   if (code != 0 || !follower.complete())
     return Failed("the program did not replay the letter to its end");
   return 0;
 }
+
+}  // namespace host_tools

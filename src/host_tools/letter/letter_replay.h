@@ -9,7 +9,9 @@
 #include <string>
 
 #include "host_tools/letter/replay_keys.h"
-#include "platform/headless/headless_run.h"
+#include "platform/hosts/headless/headless_run.h"
+
+namespace host_tools {
 
 struct ReplayPlan {
   std::filesystem::path letter;
@@ -17,6 +19,7 @@ struct ReplayPlan {
   ReplaySound sound = ReplaySound::kNone;
   std::filesystem::path song;  // with sound: the song (the default song when empty)
   std::string audioOut;        // with sound: the WAV file of the replay's music
+  std::string audioOutName;    // how messages name it
   bool codeFont = false;       // every font of the data file is the code font (page_text.h)
 };
 
@@ -46,6 +49,9 @@ class StopRequests {
 
 // The frames a replay of a letter of this many bytes shows.
 uint64_t ReplayFrames(uint64_t letterBytes);
+// The frame (1 to frames) that stands at seconds from the replay's start, frame 1 standing from
+// 0; the last one from its start on.
+uint64_t FrameAt(double seconds, uint64_t frames);
 
 // The exit code of an export stopped by a request, as a shell gives it for Ctrl+C.
 constexpr int kStopped = 130;
@@ -53,3 +59,5 @@ constexpr int kStopped = 130;
 // Runs the replay. Returns 0, 1 when it could not be set up or did not run to its end (said on
 // stderr), or kStopped.
 int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher);
+
+}  // namespace host_tools

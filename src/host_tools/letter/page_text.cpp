@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "platform/support/cp437.h"
+
+namespace host_tools {
 
 namespace {
 
@@ -170,3 +172,5 @@ std::string PageHtml(const PageCells& page, const std::array<uint32_t, 256>& col
   out += "</pre>\n</body>\n</html>\n";
   return out;
 }
+
+}  // namespace host_tools
