@@ -103,8 +103,7 @@ struct Description {
         sub->add_option("--loop", g.loop,
                         "play for ever (no value, or \"forever\") or N times in all (default 1)")
             ->type_name("[N]")
-            ->expected(0, 1)
-            ->default_str("forever");
+            ->expected(0, 1);
         sub->add_option("--audio", g.audio, "the music of the same run")->type_name("OUT.wav");
       }
       if (moving) {
