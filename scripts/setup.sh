@@ -49,6 +49,12 @@ packages=(
   fonts-terminus
   # The peer benchmark counts instructions under callgrind where the kernel counts none.
   valgrind
+  # The Debian package (scripts/package.sh: CPack asks file and dpkg-shlibdeps) and its checks.
+  file
+  lintian
+  desktop-file-utils
+  appstream
+  man-db
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,11 +8,11 @@ quillbox_test(song_test
 target_compile_definitions(song_test PRIVATE QBX_SONG_TOOL="$<TARGET_FILE:qbx-song>")
 add_dependencies(song_test qbx-song default_song song_shelf)
 
-# The built songs through a modern MOD player, used as an oracle for length and looping only.
-if(TARGET PkgConfig::OPENMPT)
+# The built songs through two modern MOD players, used as oracles for length and looping only.
+if(TARGET PkgConfig::OPENMPT AND TARGET PkgConfig::XMP)
   quillbox_test(song_playback_test
     SOURCES song_playback_test.cpp
-    DEPS PkgConfig::OPENMPT quillbox_test_support)
+    DEPS PkgConfig::OPENMPT PkgConfig::XMP quillbox_test_support)
   add_dependencies(song_playback_test default_song song_shelf)
 endif()
 

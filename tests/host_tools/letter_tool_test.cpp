@@ -321,7 +321,7 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
       {"video drive/A.LTR x.webm --song drive/NOSUCH.MOD", 1, "cannot read drive/NOSUCH.MOD"},
       {"gif drive/A.LTR x.gif --player gus", 2, "--audio, which is missing"},
       {"png drive/A.LTR no/such/folder/x.png", 2, "cannot write no/such/folder/x.png"},
-      {"png drive/A.LTR folder.png", 2, "not a plain file"},
+      {"png drive/A.LTR folder.png", 2, "it is a folder"},
       {"png drive/A.LTR drive/A.LTR", 2, "would overwrite the letter"},
       {"gif drive/A.LTR x.gif --audio ./x.gif", 2, "named twice"},
       {"png drive/NOSUCH.LTR old.png", 1, "cannot read drive/NOSUCH.LTR"},

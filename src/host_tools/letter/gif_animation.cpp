@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+namespace host_tools {
+
 namespace {
 
 constexpr uint64_t kLongestDelay = 65535;  // hundredths: the field is 16 bits
@@ -327,3 +329,5 @@ void GifAnimation::WriteReady(size_t keepInFlight) {
         !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && ok_;
   }
 }
+
+}  // namespace host_tools

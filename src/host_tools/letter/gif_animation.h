@@ -20,7 +20,10 @@
 
 #include "host_tools/letter/letter_picture.h"
 
+// giflib's file, declared where giflib declares it.
 struct GifFileType;
+
+namespace host_tools {
 
 // The pixels (linear indices, in order) at which `to` looks different from `from`: another colour
 // index showing another colour, or the same index recoloured. stopAtFirst: at most one.
@@ -76,3 +79,5 @@ class GifAnimation {
   size_t threads_ = 1;
   std::deque<std::future<std::vector<uint8_t>>> inFlight_;  // compressed frames, in order
 };
+
+}  // namespace host_tools

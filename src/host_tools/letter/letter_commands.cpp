@@ -16,15 +16,21 @@
 #include "host_tools/letter/letter_info.h"
 #include "host_tools/letter/letter_picture.h"
 #include "host_tools/letter/letter_replay.h"
-#include "host_tools/letter/output_file.h"
 #include "host_tools/letter/page_text.h"
 #include "host_tools/letter/replay_drive.h"
 #include "host_tools/letter/replay_film.h"
 #include "host_tools/letter/replay_gif.h"
+#include "platform/audio/wav_writer.h"
+#include "platform/dos/write_protection.h"
+#include "platform/hosts/output_file.h"
 #include "platform/support/frame_renderer.h"
 #include "screen/regions.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
+using platform::OutputFile;
+using platform::SamePath;
 
 int Say(int code, const std::string& text) {
   std::fprintf(stderr, "quillbox-letter: %s\n", text.c_str());
@@ -35,6 +41,9 @@ namespace {
 
 // The DOS layer sizes files in 32 signed bits.
 constexpr uintmax_t kLargestLetter = 0x7FFFFFFF;
+// The replay's pace and the WAV of its music: 44,100 frames a second of 16-bit stereo.
+constexpr double kReplayFramesPerSecond = 70.086;
+constexpr double kReplayAudioBytesPerSecond = 44100.0 * 4;
 
 // The page as the replay leaves it, or as it stands at a moment of it.
 class PictureAt : public ReplayWatcher {
@@ -128,10 +137,13 @@ int RunExport(const LetterOptions& o) {
   OutputFile& out = *outputs.front();
 
   // Every output is refused before any work.
+  const platform::WriteProtection shipped = ProgramFilesProtection();
   std::string why;
   for (size_t i = 0; i < outputs.size(); ++i) {
     const std::string& path = outputs[i]->path();
     if (!outputs[i]->Check(why)) return Say(kRefused, "cannot write " + path + ": " + why);
+    if (shipped.Refuses(fs::path(path)))
+      return Say(kRefused, path + " would overwrite a file of the program");
     if (SamePath(path, o.letter)) return Say(kRefused, path + " would overwrite the letter");
     if (!o.song.empty() && SamePath(path, o.song))
       return Say(kRefused, path + " would overwrite the song");
@@ -140,8 +152,15 @@ int RunExport(const LetterOptions& o) {
   }
   if (!Readable(o.letter, why)) return Say(kFailed, "cannot read " + o.letter + ": " + why);
   std::error_code error;
-  if (fs::file_size(o.letter, error) > kLargestLetter)
+  const uintmax_t letterBytes = fs::file_size(o.letter, error);
+  if (letterBytes > kLargestLetter)
     return Say(kFailed, o.letter + " is too large for a file of the PC");
+  if (audio && static_cast<double>(ReplayFrames(letterBytes)) / kReplayFramesPerSecond *
+                       kReplayAudioBytesPerSecond >
+                   static_cast<double>(platform::WavWriter::kMaxDataBytes))
+    return Say(kRefused, audio->path() +
+                             ": the replay's music would pass the 4 GB a WAV file "
+                             "can hold");
   if (!o.song.empty() && !Readable(o.song, why))
     return Say(kFailed, "cannot read " + o.song + ": " + why);
   for (auto& output : outputs)
@@ -154,6 +173,7 @@ int RunExport(const LetterOptions& o) {
     plan.sound = SoundOf(o.player);
     plan.song = o.song;
     plan.audioOut = audio->temporary();
+    plan.audioOutName = audio->path();
   }
 
   switch (o.command) {
@@ -195,3 +215,5 @@ int RunExport(const LetterOptions& o) {
     if (!output->Commit(why)) return Say(kFailed, "cannot write " + output->path() + ": " + why);
   return kWritten;
 }
+
+}  // namespace host_tools

@@ -10,6 +10,8 @@
 #include "command_line/command_line.h"
 #include "tools/charset_chooser.h"
 
+namespace host_tools {
+
 namespace {
 
 constexpr int kFonts = 20;
@@ -40,7 +42,8 @@ constexpr const char* kAbout =
     "scrolling, letterhead and star field), in virtual time, and writes what it shows.";
 constexpr const char* kFooter =
     "The data file (Datafile.qbx) and the default song (Datamod.QBX) are taken from the current\n"
-    "folder, else from the folder of quillbox-letter. Long exports show their progress on stderr.\n"
+    "folder, else from the folder of quillbox-letter, else from /usr/share/quillbox (installed).\n"
+    "Long exports show their progress on stderr.\n"
     "Exit codes: 0 written, 1 a letter, data file or song that cannot be read, or a failed "
     "replay,\n"
     "2 a bad command line or an output that cannot be written (refused before any work).\n"
@@ -266,3 +269,5 @@ ParsedLetterOptions ParseLetterOptions(int argc, char** argv) {
   }
   return parsed;
 }
+
+}  // namespace host_tools

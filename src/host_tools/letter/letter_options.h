@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace host_tools {
+
 enum class LetterCommand { kPng, kText, kGif, kVideo, kInfo };
 enum class MusicPlayer { kSoundBlaster, kUltraSound };
 
@@ -39,3 +41,5 @@ ParsedLetterOptions ParseLetterOptions(int argc, char** argv);
 // The font number (0-19) of a name in the charset chooser's list, case aside; nothing for any
 // other name.
 std::optional<int> FontByName(const std::string& name);
+
+}  // namespace host_tools

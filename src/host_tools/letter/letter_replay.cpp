@@ -11,6 +11,8 @@
 #include "host_tools/letter/replay_drive.h"
 #include "shell/shell_program.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,7 +52,7 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
   } else {
     if (!datafile)
       return std::string("no ") + kDataFileName +
-             " in the current folder or beside quillbox-letter";
+             " in the current folder, beside quillbox-letter or in its share/quillbox";
     if (!drive.CopyIn(*datafile, kDataFileName, error)) return error;
   }
   if (plan.sound != ReplaySound::kNone) {
@@ -59,7 +61,8 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
       const auto found = FindProgramFile(kSongName);
       if (!found)
         return std::string("no ") + kSongName +
-               " in the current folder or beside quillbox-letter (give one with --song)";
+               " in the current folder, beside quillbox-letter or in its share/quillbox (give one "
+               "with --song)";
       song = *found;
     }
     if (!drive.CopyIn(song, kSongName, error)) return error;
@@ -163,13 +166,17 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   watch.onAudio = plan.onAudio;
   watch.echoConsole = false;
   watch.name = "quillbox-letter";
+  watch.audioOutName = plan.audioOutName;
   const auto script = platform::ParseKeyScript(ReplayKeyScript(plan.sound, plan.font));
   if (!script.error.empty()) return Failed("internal error: " + script.error);
 
   const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands, watch,
                                          shell::QuillboxProgram);
   if (StopRequests::requested()) return kStopped;
+  if (code == 1) return 1;  // a write that failed, said by the run
   if (code != 0 || !follower.complete())
     return Failed("the program did not replay the letter to its end");
   return 0;
 }
+
+}  // namespace host_tools

@@ -12,12 +12,15 @@
 #include "host_tools/letter/replay_keys.h"
 #include "platform/hosts/headless/headless_run.h"
 
+namespace host_tools {
+
 struct ReplayPlan {
   std::filesystem::path letter;
   std::optional<int> font;  // chosen in Change Charset first; the program's default otherwise
   ReplaySound sound = ReplaySound::kNone;
   std::filesystem::path song;  // with sound: the song (the default song when empty)
   std::string audioOut;        // with sound: the WAV file of the replay's music
+  std::string audioOutName;    // how messages name it
   bool codeFont = false;       // every font of the data file is the code font (page_text.h)
   // With sound: the music as it is made, from the replay's first frame (as audioOut has it).
   std::function<void(const int16_t* frames, size_t count)> onAudio;
@@ -61,3 +64,5 @@ constexpr int kStopped = 130;
 // Runs the replay. Returns 0, 1 when it could not be set up or did not run to its end (said on
 // stderr), or kStopped.
 int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher);
+
+}  // namespace host_tools

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace host_tools {
+
 constexpr int kPageColumns = 80;
 constexpr int kPageRows = 16;  // text rows 9-24
 
@@ -33,3 +35,5 @@ std::string PageText(const PageCells& page);
 // darkened when the reader's browser prefers a light scheme.
 std::string PageHtml(const PageCells& page, const std::array<uint32_t, 256>& colours,
                      const std::string& title);
+
+}  // namespace host_tools

@@ -5,6 +5,8 @@
 
 #include "host_tools/letter/letter_info.h"
 
+namespace host_tools {
+
 namespace {
 constexpr uint64_t kShortestDelay = 2;  // hundredths
 }  // namespace
@@ -35,3 +37,5 @@ void ReplayGif::OnReplayFrame(const platform::FrameView& view, uint64_t index, u
     ok_ = gif_.Add(picture_, delay) && ok_;
   shownUntil_ = until;
 }
+
+}  // namespace host_tools

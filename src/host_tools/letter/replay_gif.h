@@ -11,6 +11,8 @@
 #include "host_tools/letter/gif_animation.h"
 #include "host_tools/letter/letter_replay.h"
 
+namespace host_tools {
+
 class ReplayGif : public ReplayWatcher {
  public:
   // The last picture stands hold seconds longer (at any speed).
@@ -33,3 +35,5 @@ class ReplayGif : public ReplayWatcher {
   uint64_t shownUntil_ = 0;  // hundredths from the start covered by the pictures so far
   Picture picture_;
 };
+
+}  // namespace host_tools

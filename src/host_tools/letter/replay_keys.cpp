@@ -1,6 +1,8 @@
 // The key path to a letter's replay.
 #include "host_tools/letter/replay_keys.h"
 
+namespace host_tools {
+
 namespace {
 
 std::string Key(const std::string& name) {
@@ -28,3 +30,5 @@ std::string ReplayKeyScript(ReplaySound sound, std::optional<int> font) {
   script += Key("Down") + Key("Enter") + Key("Enter");
   return script;
 }
+
+}  // namespace host_tools

@@ -8,7 +8,11 @@
 #include <optional>
 #include <string>
 
+namespace host_tools {
+
 enum class ReplaySound { kNone, kSoundBlaster, kUltraSound };
 
 // A headless key script (see the platform's key_script.h).
 std::string ReplayKeyScript(ReplaySound sound, std::optional<int> font);
+
+}  // namespace host_tools

@@ -175,11 +175,13 @@ void HeadlessBackend::PumpAudio(Machine& machine, bool final) {
     buffer.assign(static_cast<size_t>(due - audioFramesTaken_) * 2, 0);
     WriteAudio(buffer.data(), buffer.size() / 2);
   }
+  // The run ends at once: what it would still record is lost anyway.
+  if (!final && wav_.failed()) throw AudioOutFailed{};
 }
 
-void HeadlessBackend::Finish(Machine& machine) {
-  PumpAudio(machine, true);
-  wav_.Close();
+bool HeadlessBackend::Finish(Machine& machine) {
+  if (!wav_.failed()) PumpAudio(machine, true);
+  return wav_.Close();
 }
 
 }  // namespace platform

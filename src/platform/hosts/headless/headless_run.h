@@ -40,11 +40,15 @@ struct HeadlessWatch {
   bool echoConsole = true;
   // Names the run in messages on stderr.
   std::string name = "quillbox";
+  // Names the --audio-out file in messages, when the run writes it for another (a tool that puts
+  // it in place itself); empty: its own name.
+  std::string audioOutName;
 };
 
 // Runs program headless on a machine built from config (headless is implied), with the key
 // script and the watch. Exit codes as for RunHost: the program's, 2 for a script command that
-// failed or an audio file that cannot be written, 3 when config.maxFrames ended the run.
+// failed or an audio file that cannot be made, 3 when config.maxFrames ended the run, 1 when a
+// recording's writing failed (a full disk: it is said on stderr and no file is left).
 int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
                 const HeadlessWatch& watch, ProgramMain program);
 
