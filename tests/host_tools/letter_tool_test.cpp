@@ -317,7 +317,7 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
       {"video drive/A.LTR x.avi", 2, "video writes OUT.webm"},
       {"video drive/A.LTR x.mp4 --audio x.wav", 2, "--audio does not go with video"},
       {"video drive/A.LTR no/such/folder/x.mp4", 2, "cannot write no/such/folder/x.mp4"},
-      {"video drive/A.LTR folder.mp4", 2, "not a plain file"},
+      {"video drive/A.LTR folder.mp4", 2, "cannot write folder.mp4: it is a folder"},
       {"video drive/A.LTR x.webm --song drive/NOSUCH.MOD", 1, "cannot read drive/NOSUCH.MOD"},
       {"gif drive/A.LTR x.gif --player gus", 2, "--audio, which is missing"},
       {"png drive/A.LTR no/such/folder/x.png", 2, "cannot write no/such/folder/x.png"},

@@ -1,6 +1,8 @@
 // An encoder and its stream: opening, and the packets from frame to file.
 #include "host_tools/letter/encoded_stream.h"
 
+namespace host_tools {
+
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
@@ -70,3 +72,5 @@ bool EncodedStream::Send(const AVFrame* frame, std::string& why) {
     }
   }
 }
+
+}  // namespace host_tools

@@ -9,6 +9,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+namespace host_tools {
+
 class EncodedStream {
  public:
   EncodedStream() = default;
@@ -34,3 +36,5 @@ class EncodedStream {
 
 // libav's error code as words.
 std::string AvError(int code);
+
+}  // namespace host_tools

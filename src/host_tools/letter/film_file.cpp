@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+namespace host_tools {
+
 namespace {
 
 // what, with libav's words for the code, as the reason; false.
@@ -64,3 +66,5 @@ bool FilmFile::Close(std::string& why) {
   if (code < 0) return Failed(why, "cannot write the file", code);
   return true;
 }
+
+}  // namespace host_tools

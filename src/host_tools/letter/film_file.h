@@ -10,6 +10,8 @@
 #include "host_tools/letter/film_pictures.h"
 #include "host_tools/letter/film_sound.h"
 
+namespace host_tools {
+
 // The format a film's name asks for: .webm or .mp4, case aside.
 FilmFormat FilmFormatOf(const std::string& path);
 
@@ -36,3 +38,5 @@ class FilmFile {
   FilmPictures pictures_;
   FilmSound sound_;
 };
+
+}  // namespace host_tools

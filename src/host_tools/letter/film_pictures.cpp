@@ -11,6 +11,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+namespace host_tools {
+
 namespace {
 
 // A keyframe every two seconds, so that a player seeks quickly.
@@ -138,3 +140,5 @@ bool FilmPictures::Add(const Picture& picture, std::string& why) {
 bool FilmPictures::Finish(std::string& why) {
   return stream_.Send(nullptr, why);
 }
+
+}  // namespace host_tools

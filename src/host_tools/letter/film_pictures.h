@@ -10,6 +10,8 @@
 #include "host_tools/letter/encoded_stream.h"
 #include "host_tools/letter/letter_picture.h"
 
+namespace host_tools {
+
 enum class FilmFormat { kWebm, kMp4 };
 
 // The machine's display frames a second, as a fraction.
@@ -36,3 +38,5 @@ class FilmPictures {
   int scale_ = 1;
   int64_t next_ = 0;  // the next frame's number
 };
+
+}  // namespace host_tools

@@ -9,6 +9,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+namespace host_tools {
+
 namespace {
 constexpr int kOpusHz = 48000;
 constexpr int64_t kOpusBitRate = 128000, kAacBitRate = 160000;
@@ -113,3 +115,5 @@ bool FilmSound::Add(const int16_t* frames, size_t count, std::string& why) {
 bool FilmSound::Finish(std::string& why) {
   return Resample(nullptr, 0, why) && EncodeWhole(true, why) && stream_.Send(nullptr, why);
 }
+
+}  // namespace host_tools

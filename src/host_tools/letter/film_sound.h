@@ -12,6 +12,8 @@
 struct AVAudioFifo;
 struct SwrContext;
 
+namespace host_tools {
+
 inline constexpr int kFilmSoundHz = 44100;
 
 class FilmSound {
@@ -36,3 +38,5 @@ class FilmSound {
   AVFrame* frame_ = nullptr;
   int64_t next_ = 0;  // the next frame's first sample, at the encoder's rate
 };
+
+}  // namespace host_tools

@@ -7,6 +7,8 @@
 
 #include "host_tools/letter/letter_info.h"
 
+namespace host_tools {
+
 namespace {
 
 uint64_t SoundFrames(uint64_t filmFrames) {
@@ -91,3 +93,5 @@ bool ReplayFilm::Finish() {
   }
   return failure_.empty();
 }
+
+}  // namespace host_tools

@@ -10,6 +10,8 @@
 #include "host_tools/letter/film_file.h"
 #include "host_tools/letter/letter_replay.h"
 
+namespace host_tools {
+
 class ReplayFilm : public ReplayWatcher {
  public:
   ReplayFilm(FilmFile& film, uint64_t replayFrames, double speed, double hold, bool noStars);
@@ -39,3 +41,5 @@ class ReplayFilm : public ReplayWatcher {
   Picture picture_;
   std::string failure_;
 };
+
+}  // namespace host_tools
