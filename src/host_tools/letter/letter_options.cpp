@@ -40,7 +40,8 @@ constexpr const char* kAbout =
     "scrolling, letterhead and star field), in virtual time, and writes what it shows.";
 constexpr const char* kFooter =
     "The data file (Datafile.qbx) and the default song (Datamod.QBX) are taken from the current\n"
-    "folder, else from the folder of quillbox-letter. Long exports show their progress on stderr.\n"
+    "folder, else from the folder of quillbox-letter, else from /usr/share/quillbox (installed).\n"
+    "Long exports show their progress on stderr.\n"
     "Exit codes: 0 written, 1 a letter, data file or song that cannot be read, or a failed "
     "replay,\n"
     "2 a bad command line or an output that cannot be written (refused before any work).\n"

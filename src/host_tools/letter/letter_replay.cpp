@@ -54,7 +54,7 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
   } else {
     if (!datafile)
       return std::string("no ") + kDataFileName +
-             " in the current folder or beside quillbox-letter";
+             " in the current folder, beside quillbox-letter or in its share/quillbox";
     if (!drive.CopyIn(*datafile, kDataFileName, error)) return error;
   }
   if (plan.sound != ReplaySound::kNone) {
@@ -63,7 +63,8 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
       const auto found = FindProgramFile(kSongName);
       if (!found)
         return std::string("no ") + kSongName +
-               " in the current folder or beside quillbox-letter (give one with --song)";
+               " in the current folder, beside quillbox-letter or in its share/quillbox (give one "
+               "with --song)";
       song = *found;
     }
     if (!drive.CopyIn(song, kSongName, error)) return error;
