@@ -115,22 +115,22 @@ int32_t DosRead(FileHandle file, void* buffer, uint32_t count);
 // of 0 ends the file at the file position, as on DOS.
 int32_t DosWrite(FileHandle file, const void* buffer, uint32_t count);
 bool DosSeek(FileHandle file, uint32_t position);  // AH=42h from the start; false on failure
-int32_t DosFileSize(FileHandle file);              // -1 when the handle is not open
+int32_t DosFileSize(FileHandle file);               // -1 when the handle is not open
 bool DosAtEnd(FileHandle file);  // end-of-file test; true for a handle that is not open
 void DosClose(FileHandle file);  // AH=3Eh; closing kNoFile does nothing
 // Whether the open file is the one path leads to, whatever alias, spelling or link leads there.
 bool DosSameFile(FileHandle file, std::string_view path);
 
 // ---- Directory search (AH=4Eh / 4Fh) -----------------------------------------------------------
-constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04, kAttrVolume = 0x08,
-                  kAttrDirectory = 0x10, kAttrArchive = 0x20;
+constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
+                  kAttrVolume = 0x08, kAttrDirectory = 0x10, kAttrArchive = 0x20;
 constexpr int kDosNoMoreFiles = 18;
 
 struct FindData {
   std::string name;       // 8.3, upper case, as DOS reports it ("README.TXT", "..", "LONGNA~1.TXT")
   uint8_t attribute = 0;  // DOS attribute byte
   uint32_t size = 0;
-  uint32_t search = 0;  // the search's own handle; do not touch
+  uint32_t search = 0;    // the search's own handle; do not touch
 };
 // Returns 0 and fills found, or a DOS error code (2, 3 or 18) when nothing (more) matches.
 // attributeMask follows DOS: files with hidden/system/directory bits are returned only when the
@@ -139,17 +139,16 @@ int DosFindFirst(std::string_view pattern, uint8_t attributeMask, FindData& foun
 int DosFindNext(FindData& found);
 
 // ---- Process ------------------------------------------------------------------------------------
-std::string DosProgramPath();  // the program's own full path, "C:\QUILLBOX.EXE"
+std::string DosProgramPath();                  // the program's own full path, "C:\QUILLBOX.EXE"
+std::string DosGetEnv(std::string_view name);  // "" when unset
 // The host folder that drive C: stands for, as the user knows it: for messages only.
 std::string DosDriveFolder();
-std::string DosGetEnv(std::string_view name);  // "" when unset
 // AH=4Bh load and execute: runs the program with the command line (" " means no arguments) and
 // waits until it ends. Returns its exit code, or -1 when it cannot be started.
 int DosExec(std::string_view program, std::string_view commandLine);
 
-// ---- Conventional memory (AH=48h / 49h)
-// ---------------------------------------------------------- Blocks of the 640 KB arena have real
-// physical addresses: segment x 16. data is the host view.
+// ---- Conventional memory (AH=48h / 49h) ----------------------------------------------------------
+// Blocks of the 640 KB arena have real physical addresses: segment x 16. data is the host view.
 struct DosBlock {
   uint16_t segment = 0;     // 0: no block
   uint8_t* data = nullptr;  // host pointer to physical address segment x 16
@@ -175,7 +174,7 @@ void ConsoleWarnLine(std::string_view text);
 void ConsoleClear();
 
 // ---- Random numbers ---------------------------------------------------------------------------
-void RandomizeFromClock();    // seed from the time of day (or the machine's --seed)
-uint32_t Random(uint32_t n);  // uniform integer 0 .. n-1; 0 when n is 0
+void RandomizeFromClock();     // seed from the time of day (or the machine's --seed)
+uint32_t Random(uint32_t n);   // uniform integer 0 .. n-1; 0 when n is 0
 
 }  // namespace pc

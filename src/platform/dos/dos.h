@@ -56,7 +56,7 @@ class Dos {
 
   std::string ProgramPath() const { return "C:\\QUILLBOX.EXE"; }
   // The host folder mounted as C:.
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const;
   std::string GetEnv(std::string_view name) const;
   // Runs a host program for DOS AH=4Bh. The runner may be replaced (the window's terminal).
   int Exec(std::string_view program, std::string_view commandLine);
