@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/dos/write_protection.h"
+#include "platform/hosts/install_paths.h"
 #include "platform/hosts/output_file.h"
 #include "platform/pc.h"
 
@@ -32,19 +33,23 @@ std::optional<fs::path> FindRenderSong(const RenderOptions& options) {
     return refuse(options.out + " would overwrite the song");
   platform::WriteProtection shipped = platform::WriteProtection::ShippedIn(song.parent_path());
   shipped.Add(platform::WriteProtection::ShippedIn(fs::current_path(error)));
-  if (const fs::path self = fs::read_symlink("/proc/self/exe", error); !error)
+  if (const fs::path self = platform::ThisExecutable(); !self.empty()) {
     shipped.Add(platform::WriteProtection::ShippedIn(self.parent_path()));
+    if (const auto installed = platform::ShippedFolderOf(self)) shipped.Protect(*installed);
+  }
+  shipped.Protect("/usr/share/quillbox");
   if (shipped.Refuses(fs::path(options.out)))
     return refuse(options.out + " would overwrite a file of the program");
   return song;
 }
 
-platform::MachineConfig RenderMachineConfig(const fs::path& song) {
+platform::MachineConfig RenderMachineConfig(const RenderOptions& options, const fs::path& song) {
   platform::MachineConfig config;
   config.headless = true;
   config.driveC = song.parent_path().string();
   config.sbModel = platform::SbModel::kNone;
   config.gusModel = platform::GusModel::kNone;
+  config.cardLevel = options.cardLevel;
   return config;
 }
 

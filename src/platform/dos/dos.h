@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class DriveLayers;
+
 // Thrown by pc::DosExit and caught by the host, which then runs the exit chain.
 struct ProgramExit {
   int code = 0;
@@ -47,8 +49,9 @@ class Dos {
   int FindFirst(std::string_view pattern, uint8_t attributeMask, pc::FindData& found);
   int FindNext(pc::FindData& found);
 
-  // The host path a DOS path names, or empty when it would leave the drive or is malformed.
-  // The last component need not exist (a file about to be created).
+  // The host path a DOS path names (in the user's folder, or in the shipped folder beneath it),
+  // or empty when it would leave the drive or is malformed. The last component need not exist
+  // (a file about to be created).
   std::filesystem::path Resolve(std::string_view dosPath) const;
 
   std::string ProgramPath() const { return "C:\\QUILLBOX.EXE"; }
@@ -73,7 +76,7 @@ class Dos {
   // Create and CreateNew: how is O_TRUNC or O_EXCL; returns 0 or a DOS error code.
   int CreateFile(std::string_view path, int how, pc::FileHandle& file);
   pc::FileHandle AddHandle(int fd);
-  std::filesystem::path root_;
+  std::unique_ptr<DriveLayers> layers_;
   WriteProtection writeProtection_;
   std::map<std::string, std::string> env_;
   uint8_t* memory_;

@@ -15,6 +15,8 @@
 #include "platform/hosts/host_options.h"
 #include "platform/hosts/output_file.h"
 #include "platform/hosts/sdl/sdl_host.h"
+#include "platform/hosts/settings_file.h"
+#include "platform/hosts/start_options.h"
 
 namespace platform {
 
@@ -44,6 +46,24 @@ int RunHeadlessScript(const MachineConfig& config, ProgramMain program) {
   return RunHeadless(config, std::move(script), HeadlessWatch{}, program);
 }
 
+// --write-config: the settings in effect, commented, to the settings file.
+int WriteSettings(const StartOptions& start) {
+  if (start.settingsPath.empty()) {
+    std::fputs(OptionsMistake("--write-config needs --config FILE: only an installed Quillbox "
+                              "keeps ~/.config/quillbox/quillbox.ini")
+                   .c_str(),
+               stderr);
+    return 2;
+  }
+  std::string error;
+  if (!WriteSettingsFile(start.settingsPath, SettingsText(start.options.settings), error)) {
+    std::fprintf(stderr, "quillbox: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("quillbox: settings written to %s\n", start.settingsPath.c_str());
+  return 0;
+}
+
 // Why the run's outputs cannot be written as named, or "" when they can: each must be a file
 // that may be written, none may be another output, the key script or a file the program ships,
 // and a mixed WAV bounded by --max-frames must fit in a WAV file.
@@ -55,7 +75,8 @@ std::string OutputsProblem(const MachineConfig& config) {
                  {"--sb-out", config.sbOut},
                  {"--gus-out", config.gusOut},
                  {"--io-log", config.ioLog}};
-  const WriteProtection shipped = WriteProtection::ShippedIn(config.driveC);
+  WriteProtection shipped = WriteProtection::ShippedIn(config.driveC);
+  if (!config.shippedFiles.empty()) shipped.Protect(config.shippedFiles);
   std::string why;
   for (size_t i = 0; i < std::size(outputs); ++i) {
     const std::string& path = outputs[i].path;
@@ -80,7 +101,8 @@ std::string OutputsProblem(const MachineConfig& config) {
 }  // namespace
 
 int RunHost(int argc, char** argv, ProgramMain program) {
-  const ParsedOptions options = ParseOptions(argc, argv);
+  StartOptions start = ReadStartOptions(argc, argv);
+  ParsedOptions& options = start.options;
   if (!options.error.empty()) {
     std::fputs(OptionsMistake(options.error).c_str(), stderr);
     return 2;
@@ -88,6 +110,11 @@ int RunHost(int argc, char** argv, ProgramMain program) {
   if (options.help) {
     std::fputs(OptionsHelp().c_str(), stdout);
     return 0;
+  }
+  if (options.writeSettings) return WriteSettings(start);
+  if (const std::string problem = PlaceInstalledDrive(options); !problem.empty()) {
+    std::fprintf(stderr, "quillbox: %s\n", problem.c_str());
+    return 1;
   }
   std::error_code ec;
   if (!std::filesystem::is_directory(options.config.driveC, ec)) {
@@ -100,7 +127,14 @@ int RunHost(int argc, char** argv, ProgramMain program) {
     return 2;
   }
   if (options.config.headless) return RunHeadlessScript(options.config, program);
-  return RunWindow(options.config, program);
+  WindowEnd end;
+  const int code = RunWindow(options.config, program, &end);
+  const auto changed = ChangedSettings(options.config, end.volumeDb, end.fullscreen);
+  std::string error;
+  if (!start.settingsPath.empty() && !changed.empty() &&
+      !KeepSettings(start.settingsPath, changed, error))
+    std::fprintf(stderr, "quillbox: the settings were not kept: %s\n", error.c_str());
+  return code;
 }
 
 }  // namespace platform
