@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "host_tools/letter/film_file.h"
 #include "host_tools/letter/gif_animation.h"
 #include "host_tools/letter/letter_info.h"
 #include "host_tools/letter/letter_picture.h"
 #include "host_tools/letter/letter_replay.h"
 #include "host_tools/letter/page_text.h"
 #include "host_tools/letter/replay_drive.h"
+#include "host_tools/letter/replay_film.h"
 #include "host_tools/letter/replay_gif.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/dos/write_protection.h"
@@ -90,6 +92,29 @@ bool Readable(const std::string& path, std::string& why) {
   return true;
 }
 
+ReplaySound SoundOf(MusicPlayer player) {
+  return player == MusicPlayer::kUltraSound ? ReplaySound::kUltraSound : ReplaySound::kSoundBlaster;
+}
+
+// The film and its music from one run.
+int ExportFilm(const LetterOptions& o, ReplayPlan& plan, const OutputFile& out) {
+  std::error_code error;
+  const uint64_t frames = ReplayFrames(fs::file_size(o.letter, error));
+  FilmFile film;
+  std::string why;
+  if (!film.Open(out.temporary(), FilmFormatOf(o.out), o.scale, why))
+    return Say(kFailed, "cannot write " + out.path() + ": " + why);
+  ReplayFilm replay(film, frames, o.speed, o.hold, o.noStars);
+  plan.sound = SoundOf(o.player);
+  plan.song = o.song;
+  plan.framesAfter = replay.FramesAfterReplay();
+  plan.onAudio = [&replay](const int16_t* sound, size_t count) { replay.OnSound(sound, count); };
+  if (const int code = RunReplay(plan, replay); code != 0) return code;
+  if (!replay.Finish()) return Say(kFailed, "cannot write " + out.path() + ": " + replay.failure());
+  if (!film.Close(why)) return Say(kFailed, "cannot write " + out.path() + ": " + why);
+  return kWritten;
+}
+
 }  // namespace
 
 int RunInfo(const LetterOptions& o) {
@@ -145,8 +170,7 @@ int RunExport(const LetterOptions& o) {
   plan.letter = o.letter;
   plan.font = o.font;
   if (audio) {
-    plan.sound = o.player == MusicPlayer::kUltraSound ? ReplaySound::kUltraSound
-                                                      : ReplaySound::kSoundBlaster;
+    plan.sound = SoundOf(o.player);
     plan.song = o.song;
     plan.audioOut = audio->temporary();
     plan.audioOutName = audio->path();
@@ -181,6 +205,8 @@ int RunExport(const LetterOptions& o) {
       break;
     }
     case LetterCommand::kVideo:
+      if (const int code = ExportFilm(o, plan, out); code != kWritten) return code;
+      break;
     case LetterCommand::kInfo:
       break;
   }

@@ -83,7 +83,7 @@ platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive&
   config.gusModel =
       plan.sound == ReplaySound::kUltraSound ? platform::GusModel::kGus : platform::GusModel::kNone;
   if (plan.sound != ReplaySound::kNone) config.audioOut = plan.audioOut;
-  config.maxFrames = frames + kFramesToReach;
+  config.maxFrames = frames + plan.framesAfter + kFramesToReach;
   return config;
 }
 
@@ -91,7 +91,8 @@ platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive&
 // go to the watcher; the run ends after the last one.
 class ReplayFollower {
  public:
-  ReplayFollower(ReplayWatcher& watcher, uint64_t frames) : watcher_(watcher), frames_(frames) {}
+  ReplayFollower(ReplayWatcher& watcher, uint64_t frames, uint64_t framesAfter)
+      : watcher_(watcher), frames_(frames), framesAfter_(framesAfter) {}
 
   bool OnFrame(const platform::FrameView& view) {
     if (StopRequests::requested()) return false;
@@ -101,9 +102,10 @@ class ReplayFollower {
       if (!view.graphics) return false;  // still in text mode: the program went elsewhere
     }
     const uint64_t index = view.frame - *first_ + 1;
-    if (index > frames_) return false;
+    if (index > frames_ + framesAfter_) return false;
+    progress_.Update(index, frames_ + framesAfter_);
+    if (index > frames_) return true;
     watcher_.OnReplayFrame(view, index, frames_);
-    progress_.Update(index, frames_);
     delivered_ = index;
     return true;
   }
@@ -113,6 +115,7 @@ class ReplayFollower {
  private:
   ReplayWatcher& watcher_;
   uint64_t frames_;
+  uint64_t framesAfter_;
   std::optional<uint64_t> first_;
   uint64_t delivered_ = 0;
   Progress progress_;
@@ -156,10 +159,11 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   ReplayDrive drive;
   if (const std::string why = FillDrive(plan, drive); !why.empty()) return Failed(why);
 
-  ReplayFollower follower(watcher, frames);
+  ReplayFollower follower(watcher, frames, plan.framesAfter);
   platform::HeadlessWatch watch;
   watch.onFrame = [&follower](const platform::FrameView& view) { return follower.OnFrame(view); };
   watch.audioFromScriptEnd = true;
+  watch.onAudio = plan.onAudio;
   watch.echoConsole = false;
   watch.name = "quillbox-letter";
   watch.audioOutName = plan.audioOutName;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/audio/audio_mixer.h"
+#include "platform/devices/gf1_voice_mix.h"
 #include "platform/machine/capture.h"
 
 namespace platform {
@@ -105,8 +106,8 @@ uint16_t RampPeriod(uint8_t rate) {
 Gf1::Gf1(uint16_t basePort, uint32_t ramKb, AudioInput* output)
     : base_(basePort),
       output_(output),
-      dram_(RamBytes(ramKb), 0),
-      ramMask_(static_cast<uint32_t>(dram_.size() - 1)),
+      dram_(RamBytes(ramKb) + kDramTail, 0),
+      ramMask_(RamBytes(ramKb) - 1),
       mixLeft_(kBlock),
       mixRight_(kBlock),
       frames_(kBlock * 2) {}
@@ -178,6 +179,7 @@ void Gf1::Write8(uint16_t port, uint8_t value) {
     case kDramData:
       CatchUp();
       dram_[dramAddress_ & ramMask_] = value;
+      if ((dramAddress_ & ramMask_) == 0) dram_[ramMask_ + 1] = value;  // the wrap-around copy
       break;
     default:
       CatchUp();
@@ -593,6 +595,10 @@ void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bo
         };
         // Four samples a turn: read one by one, scaled and added in vectors, with the same
         // products and sums as one at a time.
+        // Eight at a time where the processor can gather, for positions that fit its lanes.
+        const int64_t final = pos + static_cast<int64_t>(last - k) * delta;
+        if (Gf1HasAvx2() && std::min(pos, final) >= 0 && std::max(pos, final) <= INT32_MAX)
+          k = MixVoiceRunAvx2(dram, mask, pos, delta, k, last, gl, gr, left, right);
         const Floats4 gainLeft = Floats4{} + gl;
         const Floats4 gainRight = Floats4{} + gr;
         for (; k + 4 <= last; k += 4) {

@@ -24,7 +24,7 @@ int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
   Machine machine(machineConfig);
   Recordings recordings(machine);
   // Without an audio file the mix is never made.
-  machine.audio().SetListening(!config.audioOut.empty());
+  machine.audio().SetListening(!config.audioOut.empty() || watch.onAudio);
   auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);
   HeadlessBackend* backend = owned.get();
   backend->Watch(watch);

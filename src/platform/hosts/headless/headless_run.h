@@ -33,6 +33,9 @@ struct HeadlessWatch {
   // The --audio-out file then covers only the frames from the one in which the script is done to
   // the one at which onFrame ended the run.
   bool audioFromScriptEnd = false;
+  // The mixed output as it is made (44,100 Hz stereo frames, left and right interleaved): what
+  // --audio-out would write, whether or not a file is written too.
+  std::function<void(const int16_t* frames, size_t count)> onAudio;
   // Console lines are echoed to stdout, as `quillbox --headless` does.
   bool echoConsole = true;
   // Names the run in messages on stderr.
