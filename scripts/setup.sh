@@ -24,6 +24,11 @@ packages=(
   libcli11-dev
   # quillbox-letter writes its animations with giflib.
   libgif-dev
+  # and its films with ffmpeg's libraries (their encoders: libvpx, libopus, libx264, AAC).
+  libavformat-dev
+  libavcodec-dev
+  libavutil-dev
+  libswresample-dev
   # tests and benchmarks
   libgtest-dev
   libbenchmark-dev

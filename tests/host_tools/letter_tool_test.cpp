@@ -297,6 +297,7 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
   PutLetter(letter);
   std::ofstream(work_ / "old.png") << "an older picture";
   fs::create_directories(work_ / "folder.png");
+  fs::create_directories(work_ / "folder.mp4");
   struct Case {
     std::string arguments;
     int exitCode;
@@ -313,9 +314,14 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
       {"gif drive/A.LTR x.gif --at 1", 2, "--at does not go with gif"},
       {"gif drive/A.LTR x.gif --loop 0", 2, "--loop takes"},
       {"gif drive/A.LTR x.gif --hold 601", 2, "--hold takes"},
+      {"video drive/A.LTR x.avi", 2, "video writes OUT.webm"},
+      {"video drive/A.LTR x.mp4 --audio x.wav", 2, "--audio does not go with video"},
+      {"video drive/A.LTR no/such/folder/x.mp4", 2, "cannot write no/such/folder/x.mp4"},
+      {"video drive/A.LTR folder.mp4", 2, "cannot write folder.mp4: it is a folder"},
+      {"video drive/A.LTR x.webm --song drive/NOSUCH.MOD", 1, "cannot read drive/NOSUCH.MOD"},
       {"gif drive/A.LTR x.gif --player gus", 2, "--audio, which is missing"},
       {"png drive/A.LTR no/such/folder/x.png", 2, "cannot write no/such/folder/x.png"},
-      {"png drive/A.LTR folder.png", 2, "not a plain file"},
+      {"png drive/A.LTR folder.png", 2, "it is a folder"},
       {"png drive/A.LTR drive/A.LTR", 2, "would overwrite the letter"},
       {"gif drive/A.LTR x.gif --audio ./x.gif", 2, "named twice"},
       {"png drive/NOSUCH.LTR old.png", 1, "cannot read drive/NOSUCH.LTR"},
@@ -329,7 +335,7 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
   }
   EXPECT_EQ(ReadDriveFile("A.LTR"), letter);
   EXPECT_EQ(ReadWork("old.png"), "an older picture");
-  for (const char* name : {"x.png", "x.gif", "x.wav", "x.mp4"})
+  for (const char* name : {"x.png", "x.gif", "x.wav", "x.mp4", "x.webm"})
     EXPECT_FALSE(fs::exists(work_ / name));
   for (const auto& entry : fs::directory_iterator(work_))
     EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left";

@@ -56,15 +56,19 @@ quillbox_part_probe(SbPlayer quillbox_sbplayer REACHES sbplayer/sb_player.h
   AVOIDS ${above_players} gusplayer/gus_player.h)
 quillbox_part_probe(GusPlayer quillbox_gusplayer REACHES gusplayer/gus_player.h
   AVOIDS ${above_players} sbplayer/sb_player.h)
+quillbox_part_probe(Music "quillbox_music;quillbox_pc" REACHES music/song_control.h
+  AVOIDS ${above_players} sbplayer/sb_player.h gusplayer/gus_player.h)
 quillbox_part_probe(Letters quillbox_letters
   REACHES letters/letters.h screen/screen.h effects/star_field.h shell/resource_file.h
-  AVOIDS shell/shell_program.h tools/tools.h sbplayer/sb_player.h gusplayer/gus_player.h)
+          music/sound_device.h
+  AVOIDS shell/shell_program.h tools/tools.h music/song_control.h sbplayer/sb_player.h
+         gusplayer/gus_player.h)
 quillbox_part_probe(Tools quillbox_tools
-  REACHES tools/tools.h letters/letters.h sbplayer/sb_player.h gusplayer/gus_player.h
-  AVOIDS shell/shell_program.h)
+  REACHES tools/tools.h letters/letters.h music/song_control.h
+  AVOIDS shell/shell_program.h sbplayer/sb_player.h gusplayer/gus_player.h)
 quillbox_part_probe(Shell quillbox_shell
-  REACHES shell/shell_program.h tools/tools.h letters/letters.h sbplayer/sb_player.h
-          gusplayer/gus_player.h)
+  REACHES shell/shell_program.h tools/tools.h letters/letters.h music/song_control.h
+          sbplayer/sb_player.h gusplayer/gus_player.h)
 
 # A forbidden include stops the build with the compiler's own words, not only __has_include.
 set(part quillbox_screen quillbox_pc)

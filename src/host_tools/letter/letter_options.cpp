@@ -31,6 +31,8 @@ constexpr CommandName kCommands[] = {
     {"png", LetterCommand::kPng, "OUT.png", "the page as it stands when the replay ends"},
     {"text", LetterCommand::kText, "OUT.txt", "the page's characters as UTF-8"},
     {"gif", LetterCommand::kGif, "OUT.gif", "the replay as an animated GIF at its pace"},
+    {"video", LetterCommand::kVideo, "OUT.webm|OUT.mp4",
+     "the replay as a film with its music (VP9 and Opus, or H.264 and AAC)"},
     {"info", LetterCommand::kInfo, nullptr,
      "keys, length, inks, lines, scrolls, the closing Esc, an odd last byte"},
 };
@@ -40,7 +42,8 @@ constexpr const char* kAbout =
     "scrolling, letterhead and star field), in virtual time, and writes what it shows.";
 constexpr const char* kFooter =
     "The data file (Datafile.qbx) and the default song (Datamod.QBX) are taken from the current\n"
-    "folder, else from the folder of quillbox-letter. Long exports show their progress on stderr.\n"
+    "folder, else from the folder of quillbox-letter, else from /usr/share/quillbox (installed).\n"
+    "Long exports show their progress on stderr.\n"
     "Exit codes: 0 written, 1 a letter, data file or song that cannot be read, or a failed "
     "replay,\n"
     "2 a bad command line or an output that cannot be written (refused before any work).\n"
@@ -89,7 +92,10 @@ struct Description {
         sub->add_option("--font", g.font, "0-19 or a name in Change Charset (default 4, Brush)")
             ->type_name("N|NAME");
         sub->add_option("--scale", g.scale,
-                        c.command == LetterCommand::kVideo ? "1-8 (default 2)" : "1-8 (default 1)")
+                        c.command == LetterCommand::kVideo
+                            ? "1-8 (default 2; an odd scale needs 4:4:4 chroma, which fewer "
+                              "players play)"
+                            : "1-8 (default 1)")
             ->type_name("N");
         sub->add_flag("--no-stars", g.noStars, "the page without the star field");
       }
@@ -100,8 +106,7 @@ struct Description {
         sub->add_option("--loop", g.loop,
                         "play for ever (no value, or \"forever\") or N times in all (default 1)")
             ->type_name("[N]")
-            ->expected(0, 1)
-            ->default_str("forever");
+            ->expected(0, 1);
         sub->add_option("--audio", g.audio, "the music of the same run")->type_name("OUT.wav");
       }
       if (moving) {
@@ -251,7 +256,7 @@ ParsedLetterOptions ParseLetterOptions(int argc, char** argv) {
     parsed.text = command_line::HelpText(d.app);
     return parsed;
   }
-  if (argc < 2) return fail("a command is needed: png, text, gif or info");
+  if (argc < 2) return fail("a command is needed: png, text, gif, video or info");
   if (!command) return fail("unknown command \"" + std::string(argv[1]) + "\"");
   try {
     d.app.parse(argc, argv);

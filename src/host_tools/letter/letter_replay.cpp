@@ -52,7 +52,7 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
   } else {
     if (!datafile)
       return std::string("no ") + kDataFileName +
-             " in the current folder or beside quillbox-letter";
+             " in the current folder, beside quillbox-letter or in its share/quillbox";
     if (!drive.CopyIn(*datafile, kDataFileName, error)) return error;
   }
   if (plan.sound != ReplaySound::kNone) {
@@ -61,7 +61,8 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
       const auto found = FindProgramFile(kSongName);
       if (!found)
         return std::string("no ") + kSongName +
-               " in the current folder or beside quillbox-letter (give one with --song)";
+               " in the current folder, beside quillbox-letter or in its share/quillbox (give one "
+               "with --song)";
       song = *found;
     }
     if (!drive.CopyIn(song, kSongName, error)) return error;
@@ -82,7 +83,7 @@ platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive&
   config.gusModel =
       plan.sound == ReplaySound::kUltraSound ? platform::GusModel::kGus : platform::GusModel::kNone;
   if (plan.sound != ReplaySound::kNone) config.audioOut = plan.audioOut;
-  config.maxFrames = frames + kFramesToReach;
+  config.maxFrames = frames + plan.framesAfter + kFramesToReach;
   return config;
 }
 
@@ -90,7 +91,8 @@ platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive&
 // go to the watcher; the run ends after the last one.
 class ReplayFollower {
  public:
-  ReplayFollower(ReplayWatcher& watcher, uint64_t frames) : watcher_(watcher), frames_(frames) {}
+  ReplayFollower(ReplayWatcher& watcher, uint64_t frames, uint64_t framesAfter)
+      : watcher_(watcher), frames_(frames), framesAfter_(framesAfter) {}
 
   bool OnFrame(const platform::FrameView& view) {
     if (StopRequests::requested()) return false;
@@ -100,9 +102,10 @@ class ReplayFollower {
       if (!view.graphics) return false;  // still in text mode: the program went elsewhere
     }
     const uint64_t index = view.frame - *first_ + 1;
-    if (index > frames_) return false;
+    if (index > frames_ + framesAfter_) return false;
+    progress_.Update(index, frames_ + framesAfter_);
+    if (index > frames_) return true;
     watcher_.OnReplayFrame(view, index, frames_);
-    progress_.Update(index, frames_);
     delivered_ = index;
     return true;
   }
@@ -112,6 +115,7 @@ class ReplayFollower {
  private:
   ReplayWatcher& watcher_;
   uint64_t frames_;
+  uint64_t framesAfter_;
   std::optional<uint64_t> first_;
   uint64_t delivered_ = 0;
   Progress progress_;
@@ -155,18 +159,21 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   ReplayDrive drive;
   if (const std::string why = FillDrive(plan, drive); !why.empty()) return Failed(why);
 
-  ReplayFollower follower(watcher, frames);
+  ReplayFollower follower(watcher, frames, plan.framesAfter);
   platform::HeadlessWatch watch;
   watch.onFrame = [&follower](const platform::FrameView& view) { return follower.OnFrame(view); };
   watch.audioFromScriptEnd = true;
+  watch.onAudio = plan.onAudio;
   watch.echoConsole = false;
   watch.name = "quillbox-letter";
+  watch.audioOutName = plan.audioOutName;
   const auto script = platform::ParseKeyScript(ReplayKeyScript(plan.sound, plan.font));
   if (!script.error.empty()) return Failed("internal error: " + script.error);
 
   const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands, watch,
                                          shell::QuillboxProgram);
   if (StopRequests::requested()) return kStopped;
+  if (code == 1) return 1;  // a write that failed, said by the run
   if (code != 0 || !follower.complete())
     return Failed("the program did not replay the letter to its end");
   return 0;

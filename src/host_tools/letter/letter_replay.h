@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,12 @@ struct ReplayPlan {
   ReplaySound sound = ReplaySound::kNone;
   std::filesystem::path song;  // with sound: the song (the default song when empty)
   std::string audioOut;        // with sound: the WAV file of the replay's music
+  std::string audioOutName;    // how messages name it
   bool codeFont = false;       // every font of the data file is the code font (page_text.h)
+  // With sound: the music as it is made, from the replay's first frame (as audioOut has it).
+  std::function<void(const int16_t* frames, size_t count)> onAudio;
+  // Frames the run goes on after the replay's last one, for the music that follows it.
+  uint64_t framesAfter = 0;
 };
 
 class ReplayWatcher {

@@ -16,7 +16,8 @@ struct RenderOptions {
   bool raw = false;     // the card's own stream instead of the mix
 };
 
-// Exit codes of a render: 0 written, 1 a machine or output fault, 2 the song cannot be loaded.
+// Exit codes of a render: 0 written, 1 a machine fault or a write that failed (no file is left
+// then), 2 a bad command line, a song that cannot be loaded or an output refused before any work.
 constexpr int kRenderOk = 0;
 constexpr int kRenderFailed = 1;
 constexpr int kRenderSongNotLoaded = 2;

@@ -16,8 +16,9 @@
 
 namespace host_tools {
 
-// The song's absolute host path; nullopt (said on stderr) when there is no such file or when
-// the output would be the song itself.
+// The song's absolute host path; nullopt (said on stderr) when there is no such file, or when the
+// output cannot be written as named: a file that may not be written, the song itself or a file
+// the program ships.
 std::optional<std::filesystem::path> FindRenderSong(const RenderOptions& options);
 
 // A headless machine with no cards whose drive C: is the song's folder; the player adds its card.
@@ -42,8 +43,12 @@ class RenderMachine {
   // comes and, on long renders, the progress.
   void Play();
 
-  // Writes what the mixer still holds (after the player has stopped).
+  // Writes what the mixer still holds (after the player has stopped), up to the length asked for.
   void PullAudio();
+
+  // Puts OUT in place, as long as asked for; false, said on stderr, when a write failed (no file
+  // is left then).
+  bool Finish();
 
   // A song that cannot be loaded leaves no file at OUT: a header-only or probe-only WAV would
   // pass for a render.
@@ -54,6 +59,8 @@ class RenderMachine {
   platform::ToolMachine machine_;
   platform::WavWriter mixed_;
   std::vector<int16_t> frames_;
+  uint64_t framesWanted_ = 0;  // of the mix: the seconds asked for
+  uint64_t framesWritten_ = 0;
 };
 
 }  // namespace host_tools

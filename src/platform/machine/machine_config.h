@@ -20,7 +20,10 @@ struct PortRange {
 struct MachineConfig {
   // Shared by both backends.
   bool headless = false;
-  std::string driveC = ".";                              // host folder mounted as C:
+  std::string driveC = ".";  // host folder mounted as C:
+  // A read-only folder whose files show through on drive C: where the drive's own folder has no
+  // entry of their name (an installed program's data file and songs); empty: none.
+  std::string shippedFiles;
   std::vector<std::pair<std::string, std::string>> env;  // --env NAME=VALUE
   uint8_t windowsAl = 0x00;                              // --windows-al HEX
   std::optional<uint32_t> seed;                          // --seed N

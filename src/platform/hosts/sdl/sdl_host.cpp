@@ -148,6 +148,7 @@ class WindowBackend : public Backend {
   // The program has ended: closing the window no longer throws.
   void SetEnding() { ending_ = true; }
   uint64_t framesShown() const { return framesShown_; }
+  bool fullscreen() const { return fullscreen_; }
 
   // The title shows the new volume for two seconds.
   void ChangeVolume(Machine& machine, double stepDb) {
@@ -480,7 +481,7 @@ int ScaleThatFits(int requested, int width, int height) {
 
 }  // namespace
 
-int RunWindow(const MachineConfig& config, ProgramMain program) {
+int RunWindow(const MachineConfig& config, ProgramMain program, WindowEnd* end) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "quillbox: cannot open the window: %s\n", SDL_GetError());
     return 1;
@@ -579,10 +580,14 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     runGuarded([&] { machine.dos().RunExitChain(); });
     machine.FlushConsole();
     clock.Stop();
+    // A recording that could not be made or written is a failed run, whatever the program did.
+    if (!recordings.End("quillbox")) code = 1;
+    if (!recordings.opened()) code = 2;
     clockSeconds = std::chrono::duration<double>(Clock::now() - clockStart).count();
     if (audio) SDL_CloseAudioDevice(audio);
     frames = clock.framesStarted() - 1;
     shown = backend->framesShown();
+    if (end != nullptr) *end = WindowEnd{machine.audio().masterVolume(), backend->fullscreen()};
   }
   if (config.stats) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
