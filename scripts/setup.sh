@@ -34,6 +34,7 @@ packages=(
   libbenchmark-dev
   libopenmpt-dev
   libxmp-dev
+  libebur128-dev
   # The window's tests and benchmark: an X server, a window manager and key input of their own.
   libx11-dev
   xvfb

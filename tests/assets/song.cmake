@@ -25,3 +25,13 @@ if(TARGET quillbox-render)
     DEPS quillbox_test_support)
   add_dependencies(song_levels_test quillbox-render default_song song_shelf)
 endif()
+
+# Every card model's loudness on every built song, and the steps at a change of song.
+if(TARGET quillbox-render)
+  quillbox_test(card_levels_test
+    SOURCES
+      card_levels_test.cpp
+      ${PROJECT_SOURCE_DIR}/tests/integration/wav_levels.cpp
+    DEPS quillbox_test_support PkgConfig::EBUR128)
+  add_dependencies(card_levels_test quillbox-render default_song song_shelf)
+endif()

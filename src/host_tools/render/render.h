@@ -14,6 +14,7 @@ struct RenderOptions {
   platform::SbModel sbCard = platform::SbModel::kSb16;
   double seconds = 60;  // of song to render
   bool raw = false;     // the card's own stream instead of the mix
+  platform::CardLevel cardLevel = platform::CardLevel::kMatched;
 };
 
 // Exit codes of a render: 0 written, 1 a machine fault or a write that failed (no file is left

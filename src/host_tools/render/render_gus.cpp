@@ -13,7 +13,7 @@ namespace host_tools {
 int RenderWithUltraSound(const RenderOptions& options) {
   const auto song = FindRenderSong(options);
   if (!song) return kRenderSongNotLoaded;
-  platform::MachineConfig config = RenderMachineConfig(*song);
+  platform::MachineConfig config = RenderMachineConfig(options, *song);
   config.gusModel = platform::GusModel::kGus;
   // The player finds the card through ULTRASND, as in the program.
   config.env.emplace_back("ULTRASND", "240,3,3,5,5");

@@ -43,12 +43,13 @@ std::optional<fs::path> FindRenderSong(const RenderOptions& options) {
   return song;
 }
 
-platform::MachineConfig RenderMachineConfig(const fs::path& song) {
+platform::MachineConfig RenderMachineConfig(const RenderOptions& options, const fs::path& song) {
   platform::MachineConfig config;
   config.headless = true;
   config.driveC = song.parent_path().string();
   config.sbModel = platform::SbModel::kNone;
   config.gusModel = platform::GusModel::kNone;
+  config.cardLevel = options.cardLevel;
   return config;
 }
 

@@ -21,8 +21,10 @@ namespace host_tools {
 // the program ships.
 std::optional<std::filesystem::path> FindRenderSong(const RenderOptions& options);
 
-// A headless machine with no cards whose drive C: is the song's folder; the player adds its card.
-platform::MachineConfig RenderMachineConfig(const std::filesystem::path& song);
+// A headless machine with no cards whose drive C: is the song's folder, at the options' card
+// level; the player adds its card.
+platform::MachineConfig RenderMachineConfig(const RenderOptions& options,
+                                            const std::filesystem::path& song);
 
 // The machine a render runs on, current while this object lives, and the WAV file of its mix.
 class RenderMachine {

@@ -1,4 +1,5 @@
 // quillbox-render SONG OUT.wav --player sb|gus [--card sb2|sbpro|sb16] [--seconds N] [--raw]
+//                 [--card-level matched|as-card]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,7 +42,7 @@ constexpr int kMostSeconds = static_cast<int>(platform::WavWriter::kMaxDataBytes
 
 int main(int argc, char** argv) {
   RenderOptions options;
-  std::string player, card, seconds;
+  std::string player, card, seconds, cardLevel;
   CLI::App app{
       "Plays a MOD file through one of Quillbox's players on the emulated PC and writes "
       "what it heard as WAV.",
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
                      ", which a WAV file's 4 GB hold)")
       ->type_name("N");
   app.add_flag("--raw", options.raw, "the card's own stream instead of the mix");
+  app.add_option("--card-level", cardLevel,
+                 "the mix with every card as loud as the others (matched, default), or at the "
+                 "card's own mixer's level (as-card)")
+      ->type_name("matched|as-card");
   if (const auto code = command_line::Parse(app, argc, argv, kRenderSongNotLoaded)) return *code;
 
   const auto refuse = [&](const std::string& why) {
@@ -65,6 +70,14 @@ int main(int argc, char** argv) {
   };
   if (app.count("--card") && !ParseCard(card, options.sbCard))
     return refuse("--card needs sb2, sbpro or sb16");
+  if (app.count("--card-level")) {
+    if (cardLevel == "matched")
+      options.cardLevel = platform::CardLevel::kMatched;
+    else if (cardLevel == "as-card")
+      options.cardLevel = platform::CardLevel::kAsCard;
+    else
+      return refuse("--card-level needs matched or as-card");
+  }
   if (app.count("--seconds")) {
     char* end = nullptr;
     options.seconds = std::strtod(seconds.c_str(), &end);

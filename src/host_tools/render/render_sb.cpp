@@ -13,7 +13,7 @@ namespace host_tools {
 int RenderWithSoundBlaster(const RenderOptions& options) {
   const auto song = FindRenderSong(options);
   if (!song) return kRenderSongNotLoaded;
-  platform::MachineConfig config = RenderMachineConfig(*song);
+  platform::MachineConfig config = RenderMachineConfig(options, *song);
   config.sbModel = options.sbCard;
   if (options.raw) config.sbOut = options.out;
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/audio/ac_coupling.h"
 #include "platform/audio/output_limiter.h"
 #include "platform/audio/polyphase_filter.h"
 
@@ -62,15 +63,22 @@ struct AudioMixer::Channel : AudioInput {
     std::shared_ptr<const PolyphaseFilter> filter;
   };
 
-  Channel(AudioMixer& owner, std::string channelName, float inputGain)
+  Channel(AudioMixer& owner, std::string channelName, float inputGain, InputCoupling coupling)
       : mixer(owner),
         name(std::move(channelName)),
         gain(inputGain),
         left(kHistory, 0.0F),
-        right(kHistory, 0.0F) {}
+        right(kHistory, 0.0F) {
+    if (coupling == InputCoupling::kAcCoupled) acCoupling = std::make_unique<AcCoupling>();
+  }
 
   void Push(const int16_t* stereoFrames, size_t frames, double rateHz) override;
   bool heard() const override { return mixer.shared_->listening.load(std::memory_order_relaxed); }
+  void Restart() override {
+    if (!acCoupling) return;
+    std::lock_guard<std::mutex> lock(mixer.shared_->mutex);
+    acCoupling->Restart();
+  }
 
   uint64_t end() const { return left.size(); }
 
@@ -177,6 +185,7 @@ struct AudioMixer::Channel : AudioInput {
   AudioMixer& mixer;
   std::string name;
   float gain;
+  std::unique_ptr<AcCoupling> acCoupling;  // null: the frames enter as they are
   std::vector<float> left;  // one float per frame and side; kHistory silent frames first
   std::vector<float> right;
   std::vector<Segment> segments;
@@ -210,12 +219,16 @@ void AudioMixer::Channel::Push(const int16_t* stereoFrames, size_t frames, doubl
   right.resize(at + frames);
   float* l = left.data() + at;
   float* r = right.data() + at;
-  for (size_t i = 0; i < frames; ++i) {
-    l[i] = static_cast<float>(stereoFrames[2 * i]) * gain;
-    r[i] = static_cast<float>(stereoFrames[2 * i + 1]) * gain;
+  if (acCoupling) {
+    acCoupling->Process(stereoFrames, frames, rateHz, gain, l, r);
+  } else {
+    for (size_t i = 0; i < frames; ++i) {
+      l[i] = static_cast<float>(stereoFrames[2 * i]) * gain;
+      r[i] = static_cast<float>(stereoFrames[2 * i + 1]) * gain;
+    }
   }
   size_t last = frames;
-  while (last > 0 && stereoFrames[2 * last - 2] == 0 && stereoFrames[2 * last - 1] == 0) --last;
+  while (last > 0 && l[last - 1] == 0.0F && r[last - 1] == 0.0F) --last;
   if (last > 0) silentFrom = at + last;
   // What every input has covered is at most what this one has: most pushes stop at that.
   if (Covered() > mixer.BufferLimitFrames()) mixer.DropBeyondLimitLocked();
@@ -241,16 +254,20 @@ void ToSamples(float* __restrict mix, int16_t* __restrict samples, size_t count)
   }
 }
 
-float GainOfDb(double db) {
+// An input's gain may go past the master volume's bounds by a card's own level.
+constexpr double kMaxInputGainDb = kMaxVolumeDb + 24.0;
+
+float GainOfDb(double db, double highestDb = kMaxVolumeDb) {
   if (!(db == db)) db = 0.0;  // NaN
-  db = std::clamp(db, kMinVolumeDb, kMaxVolumeDb);
+  db = std::clamp(db, kMinVolumeDb, highestDb);
   return db == 0.0 ? 1.0F : static_cast<float>(std::pow(10.0, db / 20.0));
 }
 }  // namespace
 
-AudioInput* AudioMixer::AddInput(std::string name, double gainDb) {
+AudioInput* AudioMixer::AddInput(std::string name, double gainDb, InputCoupling coupling) {
   std::lock_guard<std::mutex> lock(shared_->mutex);
-  channels_.push_back(std::make_unique<Channel>(*this, std::move(name), GainOfDb(gainDb)));
+  channels_.push_back(std::make_unique<Channel>(*this, std::move(name),
+                                                GainOfDb(gainDb, kMaxInputGainDb), coupling));
   return channels_.back().get();
 }
 

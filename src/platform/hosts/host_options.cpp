@@ -57,7 +57,7 @@ struct Given {
   bool help = false;
   std::string driveC, keys, ioLog, audioOut, sbOut, gusOut;
   std::string volume, sbGain, gusGain, stereoWidth, windowsAl, seed, scale, maxFrames, ioLogPorts;
-  std::string aspect, sbCard, sbPort, sbIrq, gusCard, gusPort, gusRam;
+  std::string aspect, sbCard, sbPort, sbIrq, gusCard, gusPort, gusRam, cardLevel;
   std::vector<std::string> env;
   std::string settingsFile;
   bool writeSettings = false;
@@ -139,10 +139,15 @@ void DescribeOptions(CLI::App& app, MachineConfig& c, Given& g) {
   app.add_option("--volume", g.volume, "master volume, -60 to +24 (default 0)")
       ->type_name("DB")
       ->group(levels);
-  app.add_option("--sb-gain", g.sbGain, "the Sound Blaster's level in the mix, -60 to +24")
+  app.add_option("--card-level", g.cardLevel,
+                 "every card as loud as the others (matched, default), or each at its own "
+                 "mixer's level (as-card)")
+      ->type_name("matched|as-card")
+      ->group(levels);
+  app.add_option("--sb-gain", g.sbGain, "added to the Sound Blaster's level in the mix, -60 to +24")
       ->type_name("DB")
       ->group(levels);
-  app.add_option("--gus-gain", g.gusGain, "the UltraSound's level in the mix, -60 to +24")
+  app.add_option("--gus-gain", g.gusGain, "added to the UltraSound's level in the mix, -60 to +24")
       ->type_name("DB")
       ->group(levels);
   app.add_option("--stereo-width", g.stereoWidth, "0 (mono) to 100 (as the cards play, default)")
@@ -200,6 +205,14 @@ void ReadValues(const CLI::App& app, const Given& g, MachineConfig& c) {
                                             std::tuple{"--gus-gain", &g.gusGain, &c.gusGainDb}}) {
     if (given(name) && !ParseDecibels(*value, *target))
       Refuse(std::string(name) + " needs a level in dB from -60 to +24");
+  }
+  if (given("--card-level")) {
+    if (g.cardLevel == "matched")
+      c.cardLevel = CardLevel::kMatched;
+    else if (g.cardLevel == "as-card")
+      c.cardLevel = CardLevel::kAsCard;
+    else
+      Refuse("--card-level needs matched or as-card");
   }
   if (given("--stereo-width") &&
       (!ParseNumber(g.stereoWidth, c.stereoWidth) || c.stereoWidth < 0 || c.stereoWidth > 100))

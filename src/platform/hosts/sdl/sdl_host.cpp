@@ -532,8 +532,9 @@ int RunWindow(const MachineConfig& config, ProgramMain program, WindowEnd* end) 
       // 16 ms: within 40 ms from the machine to the device buffer.
       const size_t target = have.samples / 2 + rate / 100;
       const size_t capacity = have.samples + rate / 60;
-      // It starts playing with a whole device buffer and 5 ms in it.
-      queue = std::make_unique<AudioQueue>(capacity, have.samples + rate / 200, target);
+      // It starts playing with a whole device buffer and 10 ms in it: room for the first
+      // second, while the drift control learns the device's pace.
+      queue = std::make_unique<AudioQueue>(capacity, have.samples + rate / 100, target);
       sink.queue = queue.get();
     }
   }
