@@ -7,6 +7,7 @@
 #include "platform/pc.h"
 #include "sbplayer/sb_player.h"
 #include "screen/screen.h"
+#include "shell/resource_file.h"
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
 
@@ -94,6 +95,9 @@ char WaitForCharacter(std::string_view accepted) {
 
 bool RunTextPhase() {
   pc::ConsoleClear();
+  // Letters can still be written without the data file; the user learns where it was looked for.
+  if (const std::string problem = ResourceFileProblem(); !problem.empty())
+    pc::ConsoleWarnLine(problem);
   if (screen::WindowsRunning()) {
     WindowsDialogue();
     return false;
