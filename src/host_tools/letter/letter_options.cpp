@@ -26,6 +26,8 @@ constexpr CommandName kCommands[] = {
     {"png", LetterCommand::kPng, "OUT.png", "the page as it stands when the replay ends"},
     {"text", LetterCommand::kText, "OUT.txt", "the page's characters as UTF-8"},
     {"gif", LetterCommand::kGif, "OUT.gif", "the replay as an animated GIF at its pace"},
+    {"html", LetterCommand::kHtml, "OUT.html",
+     "one offline web page that replays the letter with its music"},
     {"info", LetterCommand::kInfo, nullptr,
      "keys, length, inks, lines, scrolls, the closing Esc, an odd last byte"},
 };
@@ -44,7 +46,7 @@ constexpr const char* kFooter =
 // The command line as text, before its values are read.
 struct Given {
   std::string letter, out;
-  std::string font, scale, speed, player, html, audio, song;
+  std::string font, scale, speed, player, html, audio, song, title;
   bool noStars = false;
 };
 
@@ -68,6 +70,7 @@ struct Description {
       sub->add_option("LETTER", g.letter, "the letter")->type_name("");
       if (c.out) sub->add_option(c.out, g.out, "the file to write")->type_name("");
       const bool picture = c.command == LetterCommand::kPng || c.command == LetterCommand::kGif;
+      const bool music = c.command == LetterCommand::kGif || c.command == LetterCommand::kHtml;
       if (c.command == LetterCommand::kGif)
         sub->add_option("--speed", g.speed,
                         "one key every 5 frames of 70 Hz, times X (0.01-100, default 1)")
@@ -81,8 +84,15 @@ struct Description {
       if (c.command == LetterCommand::kText)
         sub->add_option("--html", g.html, "the page again, each character in its ink")
             ->type_name("OUT.html");
-      if (c.command == LetterCommand::kGif) {
+      if (c.command == LetterCommand::kGif)
         sub->add_option("--audio", g.audio, "the music of the same run")->type_name("OUT.wav");
+      if (c.command == LetterCommand::kHtml) {
+        sub->add_option("--font", g.font, "0-19 or a name in Change Charset (default 4, Brush)")
+            ->type_name("N|NAME");
+        sub->add_option("--title", g.title, "the page's title (default: the letter's file name)")
+            ->type_name("T");
+      }
+      if (music) {
         sub->add_option("--player", g.player, "through the Sound Blaster (default) or UltraSound")
             ->type_name("sb|gus");
         sub->add_option("--song", g.song, "the music's song (default: the default song)")
@@ -170,10 +180,11 @@ void ReadGiven(const CommandName& command, const CLI::App& sub, const Given& g, 
   if (value("--html", g.html)) o.html = g.html;
   if (value("--audio", g.audio)) o.audio = g.audio;
   if (value("--song", g.song)) o.song = g.song;
+  if (value("--title", g.title)) o.title = g.title;
   o.noStars = g.noStars;
   if (o.letter.empty()) Refuse("the letter is missing");
   if (command.out && o.out.empty()) Refuse("the output file is missing");
-  if (o.audio.empty() && (o.playerGiven || !o.song.empty()))
+  if (o.command == LetterCommand::kGif && o.audio.empty() && (o.playerGiven || !o.song.empty()))
     Refuse("--player and --song choose the music of --audio, which is missing");
 }
 
@@ -200,7 +211,7 @@ ParsedLetterOptions ParseLetterOptions(int argc, char** argv) {
     parsed.text = command_line::HelpText(d.app);
     return parsed;
   }
-  if (argc < 2) return fail("a command is needed: png, text, gif or info");
+  if (argc < 2) return fail("a command is needed: png, text, gif, html or info");
   if (!command) return fail("unknown command \"" + std::string(argv[1]) + "\"");
   try {
     d.app.parse(argc, argv);

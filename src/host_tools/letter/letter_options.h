@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-enum class LetterCommand { kPng, kText, kGif, kInfo };
+enum class LetterCommand { kPng, kText, kGif, kHtml, kInfo };
 enum class MusicPlayer { kSoundBlaster, kUltraSound };
 
 struct LetterOptions {
@@ -20,7 +20,8 @@ struct LetterOptions {
   std::string audio;  // gif: the music of the same run as WAV
   MusicPlayer player = MusicPlayer::kSoundBlaster;
   bool playerGiven = false;
-  std::string song;  // gif --audio: the MOD file; empty for the default song
+  std::string song;   // gif --audio, html: the MOD file; empty for the default song
+  std::string title;  // html: the page's title; empty for the letter's file name
 };
 
 struct ParsedLetterOptions {

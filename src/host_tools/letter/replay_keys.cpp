@@ -3,6 +3,8 @@
 
 namespace {
 
+constexpr uint32_t kSeed = 7;
+
 std::string Key(const std::string& name) {
   return "key " + name + "\nwait keys\n";
 }
@@ -27,4 +29,16 @@ std::string ReplayKeyScript(ReplaySound sound, std::optional<int> font) {
   // Back in the menu (its bar starts on the first entry again): entry 2 is "Read a letter".
   script += Key("Down") + Key("Enter") + Key("Enter");
   return script;
+}
+
+platform::MachineConfig ReplayMachineConfig(ReplaySound sound, const std::string& driveC) {
+  platform::MachineConfig config;
+  config.headless = true;
+  config.driveC = driveC;
+  config.seed = kSeed;
+  config.sbModel =
+      sound == ReplaySound::kSoundBlaster ? platform::SbModel::kSb16 : platform::SbModel::kNone;
+  config.gusModel =
+      sound == ReplaySound::kUltraSound ? platform::GusModel::kGus : platform::GusModel::kNone;
+  return config;
 }
