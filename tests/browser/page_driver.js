@@ -4,12 +4,14 @@
 //   node page_driver.js frames PAGE.html OUTDIR MOMENT...   the canvas at each #t=MOMENT, raw RGBA
 //   node page_driver.js sound PAGE.html OUT.raw SECONDS      what the worklet played, 16-bit stereo
 //   node page_driver.js offline PAGE.html                    loads with the network cut off
-//   node page_driver.js memory PAGE.html SECONDS             the heap while it plays at 8x
+//   node page_driver.js memory PAGE.html SECONDS LETTER      the heap while it plays at 8x, with
+//                                                            LETTER put in the page's place
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 
 const kDeadlineMs = 120000;
 
@@ -152,12 +154,25 @@ async function Offline(browser, page) {
   return { outside };
 }
 
-async function Memory(browser, page, seconds) {
-  await browser.load('file://' + path.resolve(page));
-  await browser.evaluate("quillboxPage.setSpeed(8); quillboxPage.play(); true");
+// A copy of the page with another letter in it (and its length).
+function WithLetter(page, letter) {
+  const bytes = fs.readFileSync(letter);
+  let html = fs.readFileSync(page, 'latin1');
+  html = html.replace(/(<script type="application\/octet-stream" id="letter">)[^<]*/,
+                      (m, open) => open + zlib.deflateSync(bytes, { level: 9 }).toString('base64'));
+  html = html.replace(/"frames": \d+/, '"frames": ' + Math.floor(bytes.length / 2) * 5);
+  const copy = page.replace(/\.html$/, '') + '-with-' + path.basename(letter) + '.html';
+  fs.writeFileSync(copy, html, 'latin1');
+  return copy;
+}
+
+async function Memory(browser, page, seconds, letter) {
+  await browser.load('file://' + path.resolve(WithLetter(page, letter)));
+  await browser.evaluate('quillboxPage.setSpeed(8); quillboxPage.play(); true');
   const samples = [];
   for (let i = 0; i < seconds; ++i) {
     await new Promise((resolve) => setTimeout(resolve, 1000));
+    await browser.page('HeapProfiler.collectGarbage').catch(() => {});
     const heap = await browser.page('Runtime.getHeapUsage');
     const wasm = await browser.evaluate('quillboxPage.host.module.HEAPU8.length');
     samples.push({ js: heap.usedSize, wasm, frame: await browser.evaluate('quillboxPage.shown') });
@@ -176,7 +191,7 @@ async function Main() {
     if (command === 'frames') result = await Frames(browser, page, rest[0], rest.slice(1));
     else if (command === 'sound') result = await Sound(browser, page, rest[0], rest[1]);
     else if (command === 'offline') result = await Offline(browser, page);
-    else if (command === 'memory') result = await Memory(browser, page, Number(rest[0]));
+    else if (command === 'memory') result = await Memory(browser, page, Number(rest[0]), rest[1]);
     else throw new Error('unknown command ' + command);
     console.log(JSON.stringify(result));
   } catch (error) {
