@@ -24,11 +24,17 @@ packages=(
   libcli11-dev
   # quillbox-letter writes its animations with giflib.
   libgif-dev
+  # and its films with ffmpeg's libraries (their encoders: libvpx, libopus, libx264, AAC).
+  libavformat-dev
+  libavcodec-dev
+  libavutil-dev
+  libswresample-dev
   # tests and benchmarks
   libgtest-dev
   libbenchmark-dev
   libopenmpt-dev
   libxmp-dev
+  libebur128-dev
   # The window's tests and benchmark: an X server, a window manager and key input of their own.
   libx11-dev
   xvfb
@@ -47,6 +53,12 @@ packages=(
   chromium
   # The peer benchmark counts instructions under callgrind where the kernel counts none.
   valgrind
+  # The Debian package (scripts/package.sh: CPack asks file and dpkg-shlibdeps) and its checks.
+  file
+  lintian
+  desktop-file-utils
+  appstream
+  man-db
 )
 missing=()
 for p in "${packages[@]}"; do

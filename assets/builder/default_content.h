@@ -10,6 +10,8 @@ namespace qbx {
 Font DefaultFont(int slot);
 Picture DefaultMenuPicture();
 Picture DefaultLetterPicture();
+// The menu picture's quill on its night sky, drawn afresh in a square of size pixels (the icons).
+RgbImage QuillIcon(int size);
 // The face the PC's text mode shows (also the source of the "Computer" font).
 Font RomFace();
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 #include "assets/builder/default_content.h"
 #include "assets/builder/font_transform.h"
 #include "assets/builder/glyph_art.h"
+#include "assets/builder/glyph_shape.h"
 #include "platform/support/cp437.h"
 
 namespace qbx {
@@ -79,6 +81,16 @@ Font Complete(Font font, const Font& fill) {
       font.present[c] = fill.present[c];
     }
   }
+  // The three shades rise in ink, light to dark, or all three come from `fill`.
+  auto ink = [&font](int code) {
+    int n = 0;
+    for (uint8_t row : font.glyphs[static_cast<size_t>(code)]) n += std::popcount(row);
+    return n;
+  };
+  if (!(ink(0xB0) < ink(0xB1) && ink(0xB1) < ink(0xB2))) {
+    for (int code = 0xB0; code <= 0xB2; ++code)
+      font.glyphs[static_cast<size_t>(code)] = fill.glyphs[static_cast<size_t>(code)];
+  }
   return MendAccents(font, fill);
 }
 
@@ -147,10 +159,52 @@ Font OldEnglish() {
   for (auto [to, from] : kGreek) {
     letters.glyphs[static_cast<size_t>(to)] = medieval.glyphs[static_cast<size_t>(from)];
   }
+  // Its T, a C with a stroke inside, is drawn again as a bar on a stem.
+  letters.glyphs['T'] = DrawnGlyph({".######.", "#..##..#", "...##...", "...##...", "...##...",
+                                    "...##...", "...##...", "...##..#", "....###."},
+                                   3);
   return LettersOver(letters, Face("console"), [](int code) {
     return code < 0x80 || IsBoxCode(code) ||
            (code >= 0xE0 && code <= 0xEE && code != 0xE1 && code != 0xEC);
   });
+}
+
+Font WithGlyph(Font font, int code, const Glyph& glyph) {
+  font.glyphs[static_cast<size_t>(code)] = glyph;
+  return font;
+}
+
+// The rows the face's capitals stand on, from its H.
+RowSpan CapitalRows(const Font& font) {
+  return InkRows(font.glyphs['H']);
+}
+
+// Figures as tall as the capitals, for a face whose short 8 would read as an a.
+Font WithFiguresAtCapitalHeight(Font font) {
+  const RowSpan caps = CapitalRows(font);
+  for (int code = '0'; code <= '9'; ++code)
+    font.glyphs[static_cast<size_t>(code)] =
+        Refit(font.glyphs[static_cast<size_t>(code)], caps.top, caps.bottom);
+  return font;
+}
+
+// OCR-A rasterised into the cell puts some capitals a row higher or lower than the others: each
+// is set on the rows most of them share.
+Font OcrA() {
+  Font ocr = Face("ocr");
+  std::map<std::pair<int, int>, int> spans;
+  for (int code = 'A'; code <= 'Z'; ++code) {
+    const RowSpan rows = InkRows(ocr.glyphs[static_cast<size_t>(code)]);
+    ++spans[{rows.top, rows.bottom}];
+  }
+  const auto common = std::max_element(spans.begin(), spans.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                      })->first;
+  for (int code = 'A'; code <= 'Z'; ++code) {
+    Glyph& g = ocr.glyphs[static_cast<size_t>(code)];
+    if (code != 'Q') g = Refit(g, common.first, common.second);  // Q's tail goes lower
+  }
+  return ocr;
 }
 
 // A glyph narrowed to `width` and leaned (see Lean) inside columns 0-6, the last left free so
@@ -165,6 +219,14 @@ GlyphChange Each(Glyph (*fn)(const Glyph&)) {
   return [fn](const Glyph& g, int) { return fn(g); };
 }
 
+Font Future() {
+  const Font terminus = Complete(Face("terminus"), Face("terminus"));
+  return RebuildAccents(Transform(terminus, Each([](const Glyph& g) {
+                                    return Thicken(ThickenDown(SquareCorners(g)));
+                                  })),
+                        terminus);
+}
+
 }  // namespace
 
 Font RomFace() {
@@ -177,8 +239,8 @@ Font DefaultFont(int slot) {
       return Pc("toshiba");
     case 1:  // Antique: a slab-serifed television face of the early eighties
       return Pc("tandy");
-    case 2:  // Blocky: the CGA's double strokes, made heavier still
-      return Transform(Pc("cga"), Each([](const Glyph& g) { return Thicken(g); }));
+    case 2:  // Blocky: the CGA's double strokes, made heavier still and squared off
+      return Transform(Pc("cga"), Each([](const Glyph& g) { return Thicken(SquareCorners(g)); }));
     case 3:  // Bloody: a bold face that drips
       return Transform(Transform(Pc("phoenix"), Each([](const Glyph& g) { return Thicken(g); })),
                        Drip);
@@ -186,18 +248,23 @@ Font DefaultFont(int slot) {
       return Transform(Pc("compaq"), [](const Glyph& g, int code) {
         return Thicken(Slanted(g, code, 5, 1, 6), 6);
       });
-    case 5:  // Chunky: strokes thickened both ways
-      return Transform(Pc("phoenix8"), Each(ThickenDown));
+    case 5:  // Chunky: its horizontal strokes thickened down twice, slabs of ink
+      return Transform(Pc("phoenix8"),
+                       Each([](const Glyph& g) { return ThickenDown(ThickenDown(g)); }));
     case 6:  // Computer: the VGA ROM face
       return Face("vga");
     case 7:  // F0: the IBM 3270 PC face, its fourteen-row cell stretched to the sixteen rows
       return Transform(Pc("ibm3270"), Each([](const Glyph& g) { return Stretch(g, 1, 14); }));
-    case 8:  // Future: Terminus, a clean technical face, from its own 8 x 16 bitmaps
-      return Complete(Face("terminus"), Face("terminus"));
-    case 9:  // Highseas: a face leaning into the wind, riding the swell
-      return Transform(Pc("ps2thin2"), [](const Glyph& g, int code) {
-        return Bob(Thicken(Slanted(g, code, 5, 1, 4), 6), code);
-      });
+    case 8:  // Future: Terminus's own 8 x 16 bitmaps made heavy and square, a display's face;
+             // its accents stay thin, where two heavy ones would look alike
+      return Future();
+    case 9:  // Highseas: a thin face leaning into the wind, further than Brush
+      // Its l, a stem on a full foot, would read as a bracket leaned: the foot turns right.
+      return Transform(WithGlyph(WithFiguresAtCapitalHeight(Pc("ps2thin2")), 'l',
+                                 DrawnGlyph({"..##", "...#", "...#", "...#", "...#", "...#", "...#",
+                                             "...#", "...#", "....##"},
+                                            2)),
+                       [](const Glyph& g, int code) { return Slanted(g, code, 6, 1, 4); });
     case 10:  // King: a BIOS face given the serifs of a royal proclamation
       return Transform(Pc("itt"), [](const Glyph& g, int code) {
         // Serifs belong to letters and figures; on punctuation they would read as crosses.
@@ -210,8 +277,8 @@ Font DefaultFont(int slot) {
       return LettersOver(Segments(), Pc("ps2thin"));
     case 13:  // Legend: letters with a shadow
       return Transform(Pc("ps2thin3"), Each(Shadow));
-    case 14:  // OCR: OCR-A
-      return LettersOver(Face("ocr"), Face("vga"),
+    case 14:  // OCR: OCR-A, the rest from a face of its thin strokes
+      return LettersOver(OcrA(), Pc("ps2thin"),
                          [](int code) { return code >= 0x21 && code < 0x7F; });
     case 15:  // OldEng: a medieval console face
       return OldEnglish();
@@ -219,8 +286,10 @@ Font DefaultFont(int slot) {
       return Pc("kaypro");
     case 17:  // Runes: runic shapes for the Latin letters
       return Runes();
-    case 18:  // Techtype: square-pixel VGA
-      return Pc("square");
+    case 18:  // Techtype: square-pixel VGA, its m given the middle stem it merges away
+      return WithGlyph(
+          Pc("square"), 'm',
+          DrawnGlyph({"#######", "##.#.##", "##.#.##", "##.#.##", "##.#.##", "##.#.##"}, 6));
     case 19:  // XTC: the ATI face, emboldened and shadowed
       return Transform(Pc("ati"), Each([](const Glyph& g) { return Shadow(ThickenDown(g)); }));
     default:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -29,8 +30,10 @@ Colour GoldAt(double y, double top, double bottom) {
   return t < 0.45 ? Blend(kGoldLight, kGold, t / 0.45) : Blend(kGold, kGoldDark, (t - 0.45) / 0.55);
 }
 
-// A feather: a curved shaft with its vane of barbs, from the nib at (x0, y0) up to (x1, y1).
-void Quill(Painter& p, double x0, double y0, double x1, double y1, double bend, double width) {
+// A feather: a curved shaft with its vane of barbs, from the nib at (x0, y0) up to (x1, y1);
+// stroke widens every line (a picture drawn larger than the menu's).
+void Quill(Painter& p, double x0, double y0, double x1, double y1, double bend, double width,
+           double stroke = 1.0) {
   auto point = [&](double t, double& x, double& y) {
     const double mx = (x0 + x1) / 2 + bend, my = (y0 + y1) / 2 - bend / 2;
     x = (1 - t) * (1 - t) * x0 + 2 * (1 - t) * t * mx + t * t * x1;
@@ -50,14 +53,16 @@ void Quill(Painter& p, double x0, double y0, double x1, double y1, double bend, 
       const double reach = w * (side > 0 ? 1.0 : 0.75);
       const double bx = x + side * -uy * reach - ux * reach * 0.5;
       const double by = y + side * ux * reach - uy * reach * 0.5;
-      p.Line(x, y, bx, by, 1.1, Blend(vane_in, vane_out, (i % 7) / 10.0 + 0.2 * (side < 0)), 0.9);
+      p.Line(x, y, bx, by, 1.1 * stroke,
+             Blend(vane_in, vane_out, (i % 7) / 10.0 + 0.2 * (side < 0)), 0.9);
     }
   }
   for (int i = 0; i < 60; ++i) {
     double ax, ay, bx, by;
     point(i / 60.0, ax, ay);
     point((i + 1) / 60.0, bx, by);
-    p.Line(ax, ay, bx, by, i < 11 ? 2.2 : 1.4, i < 11 ? Colour{60, 40, 30} : Colour{255, 250, 235});
+    p.Line(ax, ay, bx, by, (i < 11 ? 2.2 : 1.4) * stroke,
+           i < 11 ? Colour{60, 40, 30} : Colour{255, 250, 235});
   }
 }
 
@@ -129,6 +134,17 @@ Picture DefaultMenuPicture() {
           },
           1.0, {sx - 9, sy - 9, sx + 9, sy + 9});
   return QuantisePicture(p.Image());
+}
+
+RgbImage QuillIcon(int size) {
+  // The menu's quill and sky in a square of 100 units, the quill moved to its middle. Small
+  // icons keep their lines a little wider than the scale would make them, so the quill shows.
+  Painter p(size, size);
+  const double unit = size / 100.0;
+  p.Fill([=](double x, double y) { return Sky(x / unit + 30, y / unit); });
+  Quill(p, 16 * unit, 94 * unit, 84 * unit, 8 * unit, -22 * unit, 14 * unit,
+        std::max(unit, 48.0 / size));
+  return p.Image();
 }
 
 Picture DefaultLetterPicture() {

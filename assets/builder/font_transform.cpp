@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "assets/builder/accent_marks.h"
 #include "assets/builder/glyph_shape.h"
 #include "platform/support/cp437.h"
 
@@ -18,7 +19,16 @@ Font Transform(const Font& font, const GlyphChange& change) {
   Font out = font;
   for (int code = 0; code < kGlyphCount; ++code) {
     if (IsBoxCode(code)) continue;
-    out.glyphs[static_cast<size_t>(code)] = change(font.glyphs[static_cast<size_t>(code)], code);
+    const Glyph& glyph = font.glyphs[static_cast<size_t>(code)];
+    Glyph changed = change(glyph, code);
+    // A change that adds ink below (a shadow, a drip, a heavier stroke) would close the row
+    // between an accent and its letter: the two are changed apart and set clear again.
+    const std::optional<uint8_t> base = platform::Cp437BaseLetter(static_cast<uint8_t>(code));
+    if (base && HasMarkAbove(code) && MarkStandsClear(glyph) && !MarkStandsClear(changed)) {
+      const MarkedLetter parts = SplitMark(glyph);
+      changed = PlaceMark(change(parts.letter, *base), change(parts.mark, code), false);
+    }
+    out.glyphs[static_cast<size_t>(code)] = changed;
   }
   return out;
 }
@@ -30,6 +40,25 @@ Glyph Thicken(const Glyph& g, int last_column) {
       if (!Ink(g, x, y)) continue;
       const int to = x + 1 <= last_column ? x + 1 : x - 1;
       if (!Ink(g, to, y) && SafeToInk(out, to, y)) SetInk(out, to, y);
+    }
+  }
+  return out;
+}
+
+Glyph SquareCorners(const Glyph& g) {
+  Glyph out = g;
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if (Ink(g, x, y)) continue;
+      // The outer corner of a curve: strokes leave the pixel on two sides that meet, and the
+      // pixel between them diagonally is ink.
+      for (auto [dx, dy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
+        if (Ink(g, x + dx, y) && Ink(g, x, y + dy) && !Ink(g, x - dx, y) && !Ink(g, x, y - dy) &&
+            SafeToInk(out, x, y)) {
+          SetInk(out, x, y);
+          break;
+        }
+      }
     }
   }
   return out;
@@ -190,6 +219,18 @@ Glyph Stretch(const Glyph& g, int top, int bottom) {
   return out;
 }
 
+Glyph Refit(const Glyph& g, int top, int bottom) {
+  const RowSpan rows = InkRows(g);
+  if (rows.top < 0 || bottom <= top) return g;
+  Glyph out{};
+  const int from = rows.bottom - rows.top, to = bottom - top;
+  for (int y = top; y <= bottom; ++y) {
+    const int source = rows.top + ((y - top) * 2 * from + to) / (2 * to);
+    out[static_cast<size_t>(y)] = g[static_cast<size_t>(source)];
+  }
+  return out;
+}
+
 Glyph Serifs(const Glyph& g) {
   Glyph out = g;
   auto solid = [&g](int y, int a, int b) {
@@ -244,6 +285,9 @@ Glyph Shadow(const Glyph& g) {
 
 Glyph Drip(const Glyph& g, int code) {
   Glyph out = g;
+  const ColumnSpan span = InkColumns(g);
+  const Glyph bowls = CounterArea(g);
+  int last_drip = -2;
   for (int x = 0; x < kGlyphWidth; ++x) {
     // The lowest pixel of the column above the descender area is where blood gathers.
     int lowest = -1;
@@ -252,8 +296,12 @@ Glyph Drip(const Glyph& g, int code) {
     }
     if (lowest < 0 || Ink(g, x, lowest + 1)) continue;
     const unsigned h = Mix(static_cast<unsigned>(code), static_cast<unsigned>(x));
-    if (h % 5 >= 2) continue;  // two columns in five drip
-    const int length = 1 + static_cast<int>((h >> 8) % 3);
+    if (h % 5 >= 2 || x - last_drip < 2) continue;  // two columns in five drip, apart
+    last_drip = x;
+    bool under_bowl = false;
+    for (int y = 0; y < lowest; ++y) under_bowl = under_bowl || Ink(bowls, x, y);
+    const bool short_drop = x == span.left || x == span.right || under_bowl;
+    const int length = short_drop ? 1 : 1 + static_cast<int>((h >> 8) % 3);
     // A drip stops short of any ink below it, so it joins no strokes.
     for (int y = lowest + 1; y <= lowest + length && y < kGlyphHeight; ++y) {
       if (Ink(g, x, y + 1) || Ink(g, x - 1, y + 1) || Ink(g, x + 1, y + 1)) break;
@@ -276,53 +324,6 @@ Font Merge(const Font& letters, const Font& rest, const std::function<bool(int c
 }
 
 namespace {
-
-// Takes out one row of the letter that repeats its neighbour, nearest the middle of the letter,
-// closing up from above (`from_top`) or below; false when no row repeats.
-bool DropRow(Glyph& g, bool from_top) {
-  const RowSpan rows = InkRows(g);
-  if (rows.top < 0) return false;
-  int best = -1;
-  for (int y = rows.top; y < rows.bottom; ++y) {
-    if (g[static_cast<size_t>(y)] != g[static_cast<size_t>(y + 1)]) continue;
-    if (best < 0 ||
-        std::abs(2 * y - rows.top - rows.bottom) < std::abs(2 * best - rows.top - rows.bottom)) {
-      best = y;
-    }
-  }
-  if (best < 0) return false;
-  if (from_top) {
-    for (int y = best; y > 0; --y) g[static_cast<size_t>(y)] = g[static_cast<size_t>(y - 1)];
-    g[0] = 0;
-  } else {
-    for (int y = best; y + 1 < kGlyphHeight; ++y)
-      g[static_cast<size_t>(y)] = g[static_cast<size_t>(y + 1)];
-    g[kGlyphHeight - 1] = 0;
-  }
-  return true;
-}
-
-// The letter with `mark` set clear of it: the mark raised (or lowered) first, then the letter
-// made shorter, one blank row left between them.
-Glyph PlaceMark(Glyph letter, Glyph mark, bool below) {
-  const RowSpan m = InkRows(mark);
-  if (m.top < 0) return letter;
-  if (!below) {
-    const int room = InkRows(letter).top - 2 - m.bottom;  // rows to spare
-    if (room < 0) mark = Shift(mark, 0, -std::min(-room, m.top));
-    const int bottom = InkRows(mark).bottom;
-    while (InkRows(letter).top - 2 < bottom && DropRow(letter, true)) {
-    }
-  } else {
-    const int room = m.top - 1 - InkRows(letter).bottom;
-    if (room < 0) mark = Shift(mark, 0, std::min(-room, kGlyphHeight - 1 - m.bottom));
-    const int top = InkRows(mark).top;
-    while (InkRows(letter).bottom + 1 > top && DropRow(letter, false)) {
-    }
-  }
-  for (size_t r = 0; r < letter.size(); ++r) letter[r] |= mark[r];
-  return letter;
-}
 
 // How many rows (0 to 3) `accented` raises the plain letter: the shift under which the plain
 // letter covers the most of it.
@@ -402,7 +403,10 @@ Font MendAccents(const Font& font, const Font& marks) {
              (other != code && platform::Cp437BaseLetter(static_cast<uint8_t>(other)) == base &&
               glyph == font.glyphs[static_cast<size_t>(other)]);
     }
-    if (twin) out.glyphs[static_cast<size_t>(code)] = rebuilt.glyphs[static_cast<size_t>(code)];
+    // A mark drawn onto its letter is set clear of it, as rebuilt.
+    const bool touching = HasMarkAbove(code) && !MarkStandsClear(glyph);
+    if (twin || touching)
+      out.glyphs[static_cast<size_t>(code)] = rebuilt.glyphs[static_cast<size_t>(code)];
   }
   return out;
 }

@@ -18,7 +18,9 @@ Font Transform(const Font& font, const GlyphChange& change);
 // Every stroke one pixel wider to the right (to the left where that would pass `last_column`),
 // wherever the added pixel joins no strokes, closes no counter and leaves a gap open.
 Glyph Thicken(const Glyph& g, int last_column = kGlyphWidth - 1);
-Glyph ThickenDown(const Glyph& g);  // the same, one pixel taller downwards
+Glyph ThickenDown(const Glyph& g);
+// Rounded corners filled out square, where the stroke turns.
+Glyph SquareCorners(const Glyph& g);  // the same, one pixel taller downwards
 // Columns merged pairwise where it changes the fewest strokes until the glyph is `width` wide.
 Glyph Narrow(const Glyph& g, int width);
 // A slant through the whole height: one pixel per `rows_per_step` rows about the baseline, to the
@@ -27,13 +29,18 @@ Glyph Narrow(const Glyph& g, int width);
 Glyph Lean(const Glyph& g, int direction, int last_column = kGlyphWidth - 1, int rows_per_step = 4);
 // Rows `top` to `bottom` of the glyph spread over the cell's sixteen, rows repeated evenly.
 Glyph Stretch(const Glyph& g, int top, int bottom);
+// The glyph's ink rows spread over rows `top` to `bottom`, rows repeated or dropped evenly.
+Glyph Refit(const Glyph& g, int top, int bottom);
 // Feet and heads on the ends of vertical stems.
 Glyph Serifs(const Glyph& g);
 // Some characters sit a row lower than others, as if riding a swell.
 Glyph Bob(const Glyph& g, int code);
-Glyph Shadow(const Glyph& g);          // a one-pixel shadow down and to the right, kept apart
-                                       // from the shape by a gap and out of its counters
-Glyph Drip(const Glyph& g, int code);  // blood running down from the shape's lower edges
+Glyph Shadow(const Glyph& g);  // a one-pixel shadow down and to the right, kept apart
+                               // from the shape by a gap and out of its counters
+// Blood running down from the shape's lower edges, in drips two columns apart at least and
+// never more than a drop under the outermost columns or a bowl, where a drip would read as a
+// stem or a tail (an o as a p).
+Glyph Drip(const Glyph& g, int code);
 Glyph Shift(const Glyph& g, int dx, int dy);
 
 // `letters` wherever it has a glyph for a code (and `use` says so), `rest` elsewhere.
@@ -46,7 +53,7 @@ Font Merge(const Font& letters, const Font& rest, const std::function<bool(int c
 Font RebuildAccents(const Font& font, const Font& accents);
 
 // The accented letters that a face drew like their plain letter or like another accented form of
-// it, rebuilt as RebuildAccents does.
+// it, or with the mark touching the letter, rebuilt as RebuildAccents does.
 Font MendAccents(const Font& font, const Font& marks);
 
 bool IsBoxCode(int code);

@@ -232,4 +232,17 @@ std::optional<Glyph> RuneGlyph(char letter) {
   return glyph;
 }
 
+Glyph DrawnGlyph(std::initializer_list<std::string_view> rows, int top) {
+  Glyph glyph{};
+  int y = top;
+  for (std::string_view row : rows) {
+    for (size_t x = 0; x < row.size() && x < kGlyphWidth; ++x) {
+      if (row[x] == '#' && y >= 0 && y < kGlyphHeight)
+        glyph[static_cast<size_t>(y)] |= static_cast<uint8_t>(0x80 >> x);
+    }
+    ++y;
+  }
+  return glyph;
+}
+
 }  // namespace qbx

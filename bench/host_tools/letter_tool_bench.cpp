@@ -13,6 +13,7 @@
 #include "host_tools/letter/letter_options.h"
 
 namespace {
+using namespace host_tools;
 
 namespace fs = std::filesystem;
 

@@ -150,20 +150,22 @@ write_sources() { # into the root $1
     mkdir -p "$1${key%/*}" && cp -p "$key" "$1$key"
   done < <(all_sources | grep -oiE 'signed-by[:=][[:space:]]*/[^][:space:],]+' | sed -E 's/^[^/]*//')
 }
-# The first archive given for the suite itself, else Debian's own.
+# The first binary archive the host's sources give for the suite itself: a fresh root takes its
+# packages from where this machine takes its own, and this script names no archive of its own.
 mirror() {
   all_sources | awk -v s="$SUITE" '
-    /^deb[ \t]/ { i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+    /^deb[ \t]/ { i = 2; if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
                   if ($(i + 1) == s) { print $i; exit } }
+    /^Types:/ { for (k = 2; k <= NF; k++) if ($k == "deb") binary = 1 }
     /^URIs:/ { uri = $2 }
     /^Suites:/ { for (k = 2; k <= NF; k++) if ($k == s) found = 1 }
-    /^$/ { if (found && uri != "") { print uri; exit } uri = ""; found = 0 }
-    END { if (found && uri != "") print uri }' | head -n1
+    /^$/ { if (binary && found && uri != "") { print uri; exit } uri = ""; found = 0; binary = 0 }
+    END { if (binary && found && uri != "") print uri }' | head -n1
 }
 
 # ------------------------------------------------------------------ the base root, cached
 MIRROR=$(mirror)
-MIRROR=${MIRROR:-http://deb.debian.org/debian}
+[[ -n $MIRROR ]] || die "no active '$SUITE' entry in /etc/apt/sources.list or /etc/apt/sources.list.d"
 ARCH=$(dpkg --print-architecture)
 if command -v zstd >/dev/null; then ZIP=zstd EXT=zst; else ZIP=gzip EXT=gz; fi
 KEY=$({ printf '%s\n' "$BASE_VERSION" "$SUITE" "$ARCH" "$VARIANT" "$INCLUDE" "$MIRROR"

@@ -62,8 +62,8 @@ void Gf1Delay() {
 }
 
 void Gf1DramWrite(uint32_t address, uint8_t value) {
-  Gf1Write16(gf1::kDramLow, static_cast<uint16_t>(address & 0xFFFF));
-  Gf1Write8(gf1::kDramHigh, static_cast<uint8_t>(address >> 16));
+  Gf1Write16(gf1::kDramAddressLow, static_cast<uint16_t>(address & 0xFFFF));
+  Gf1Write8(gf1::kDramAddressHigh, static_cast<uint8_t>(address >> 16));
   pc::PortWrite8(Port(kDramData), value);
 }
 

@@ -15,15 +15,15 @@ constexpr int kGusVolumeLevels = 64;
 extern const uint16_t GusVolumeTable[kGusVolumeLevels];  // GF1 volume by player volume 0-63
 constexpr uint16_t kGusSilentVolume = 0x4E20;            // GusVolumeTable[0]
 
-// GF1 registers this player touches.
+// GF1 registers this player touches, by the names the emulated chip gives them.
 namespace gf1 {
 constexpr uint8_t kVoiceControl = 0x00, kFrequency = 0x01, kLoopStartHigh = 0x02,
                   kLoopStartLow = 0x03, kEndHigh = 0x04, kEndLow = 0x05, kRampRate = 0x06,
                   kRampStart = 0x07, kRampEnd = 0x08, kVolume = 0x09, kPositionHigh = 0x0A,
                   kPositionLow = 0x0B, kPan = 0x0C, kRampControl = 0x0D, kActiveVoices = 0x0E,
-                  kDmaControl = 0x41, kDramLow = 0x43, kDramHigh = 0x44, kTimerControl = 0x45,
-                  kSamplingControl = 0x49, kReset = 0x4C, kReadPositionHigh = 0x8A,
-                  kReadPositionLow = 0x8B, kInterruptSource = 0x8F;
+                  kDmaControl = 0x41, kDramAddressLow = 0x43, kDramAddressHigh = 0x44,
+                  kTimerControl = 0x45, kSamplingControl = 0x49, kReset = 0x4C,
+                  kReadPositionHigh = 0x8A, kReadPositionLow = 0x8B, kInterruptSource = 0x8F;
 constexpr uint8_t kVoiceStop = 3, kVoiceOnce = 0, kVoiceLoop = 8;
 constexpr uint8_t kRampStop = 3, kRampUp = 0x00, kRampDown = 0x40;
 }  // namespace gf1

@@ -1,6 +1,7 @@
 // The UltraSound module player: what the rest of the program calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -18,6 +19,53 @@ constexpr int kGusVarDramBase = 6;      // uint32_t: where the next song's sampl
 // (uint32_t), lengths, volumes (uint8_t), loop starts, loop lengths; 14-18: the same five tables
 // of the sound-effect bank (DRAM addresses uint32_t, the rest uint16_t).
 extern void* GusVariableTable[kGusVariableCount + 1];  // entry 0 unused
+
+// The table's single variables by their types, the one typed way to them from outside the player.
+template <int Entry>
+struct GusVariableEntry;
+template <>
+struct GusVariableEntry<kGusVarBasePort> {
+  using Type = uint16_t;
+};
+template <>
+struct GusVariableEntry<kGusVarLoadError> {
+  using Type = uint16_t;
+};
+template <>
+struct GusVariableEntry<kGusVarMasterVolume> {
+  using Type = std::atomic<uint16_t>;
+};
+template <>
+struct GusVariableEntry<kGusVarMilliseconds> {
+  using Type = std::atomic<uint32_t>;
+};
+template <>
+struct GusVariableEntry<kGusVarDramNextFree> {
+  using Type = uint32_t;
+};
+template <>
+struct GusVariableEntry<kGusVarDramBase> {
+  using Type = uint32_t;
+};
+template <int Entry>
+using GusVariableType = typename GusVariableEntry<Entry>::Type;
+
+// The variable of an entry; null until GusStartUp has filled the table.
+template <int Entry>
+GusVariableType<Entry>* GusVariable() {
+  return static_cast<GusVariableType<Entry>*>(GusVariableTable[Entry]);
+}
+// Sets a plain variable; an entry the table does not hold yet is left alone.
+template <int Entry>
+void SetGusVariable(GusVariableType<Entry> value) {
+  if (GusVariableType<Entry>* variable = GusVariable<Entry>()) *variable = value;
+}
+// A plain variable's value, or the fallback while the table does not hold it.
+template <int Entry>
+GusVariableType<Entry> GusVariableOr(GusVariableType<Entry> fallback) {
+  const GusVariableType<Entry>* variable = GusVariable<Entry>();
+  return variable != nullptr ? *variable : fallback;
+}
 
 void GusStartUp();     // module initialisation: fills the GusVariableTable, runs GusReadConfig
 void GusReadConfig();  // port from ULTRASND; prints "Using UltraSound at base address 2x0h"

@@ -42,7 +42,7 @@ bool SeekAppendPosition(pc::FileHandle file) {
 // The chosen letter open for appending, or kNoFile when it must not or cannot be written.
 pc::FileHandle OpenForAppending(const std::string& path) {
   pc::FileHandle file = pc::DosOpen(path, pc::OpenMode::kReadWrite);
-  if (file != pc::kNoFile && (IsProgramFile(file) || !SeekAppendPosition(file))) {
+  if (file != pc::kNoFile && (IsPlayingSong(file) || !SeekAppendPosition(file))) {
     pc::DosClose(file);
     file = pc::kNoFile;
   }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "effects/star_field.h"
 #include "screen/regions.h"
 #include "screen/screen.h"
 
@@ -129,7 +130,10 @@ PenStep MovePen(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
 bool ApplyKeyEvent(PenState& pen, uint8_t scan, uint8_t character, bool draw) {
   const PenStep step = MovePen(pen, scan, character, draw);
   if (step.clearPage) screen::ClearPage();
-  if (step.scroll) screen::ScrollPage();
+  if (step.scroll) {
+    effects::EraseStars();  // no star pixel is carried along with the page
+    screen::ScrollPage();
+  }
   draw = step.draw;
   character = step.character;
 

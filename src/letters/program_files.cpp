@@ -1,4 +1,4 @@
-// The program's own files, compared by what they are on the drive, not by how they are named.
+// The playing song, compared by what it is on the drive, not by how it is named.
 #include "letters/program_files.h"
 
 #include <string>
@@ -6,9 +6,6 @@
 namespace letters {
 
 namespace {
-// The names under which the shell opens them, relative to the drive's root.
-constexpr std::string_view kDataFile = "Datafile.qbx";
-constexpr std::string_view kDefaultSong = "Datamod.QBX";
 std::string PlayingSong;
 }  // namespace
 
@@ -16,9 +13,8 @@ void SetPlayingSong(std::string_view path) {
   PlayingSong = path;
 }
 
-bool IsProgramFile(pc::FileHandle file) {
-  return pc::DosSameFile(file, kDataFile) || pc::DosSameFile(file, kDefaultSong) ||
-         (!PlayingSong.empty() && pc::DosSameFile(file, PlayingSong));
+bool IsPlayingSong(pc::FileHandle file) {
+  return !PlayingSong.empty() && pc::DosSameFile(file, PlayingSong);
 }
 
 }  // namespace letters

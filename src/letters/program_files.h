@@ -1,5 +1,5 @@
-// The program's own files, which the letter appender never writes into: the data file its fonts
-// and pictures come from, its default song, and the song that is playing.
+// The song that is playing, which the letter appender never writes into. (The files the program
+// ships, its data file and songs among them, no open for writing reaches at all.)
 #pragma once
 
 #include <string_view>
@@ -12,8 +12,7 @@ namespace letters {
 // none plays.
 void SetPlayingSong(std::string_view path);
 
-// Whether the open file is one of the program's own files, opened under whatever name, alias
-// or link.
-bool IsProgramFile(pc::FileHandle file);
+// Whether the open file is the song that is playing, opened under whatever name, alias or link.
+bool IsPlayingSong(pc::FileHandle file);
 
 }  // namespace letters

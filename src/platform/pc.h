@@ -49,10 +49,40 @@ void DelayMs(uint32_t milliseconds);
 uint32_t BiosTimeOfDay();
 
 // ---- Video BIOS (INT 10h) -------------------------------------------------------------------
-void VesaSetMode(uint16_t mode);     // AX=4F02h, BX=mode; 100h: 640x400x256, memory cleared
-void VesaSetWindow(uint16_t bank);   // AX=4F05h, BH=0, BL=0 (window A), DX=bank (64 KB units)
-void BiosSetTextMode();              // AX=0003h: 80x25 colour text, screen cleared
-uint8_t* VideoWindow();              // segment A000h: the 65,536-byte window onto VideoMemory
+void VesaSetMode(uint16_t mode);  // AX=4F02h, BX=mode; 100h: 640x400x256, memory cleared
+void BiosSetTextMode();           // AX=0003h: 80x25 colour text, screen cleared
+
+// The VESA window of the current machine's adapter. Inline, since the program's pixel loops
+// take the window for every pixel and select a bank for nearly every star.
+namespace detail {
+struct VesaWindow {
+  uint8_t* memory = nullptr;  // VideoMemory: six banks of 65,536 bytes
+  uint8_t* view = nullptr;    // the bank the window shows
+  uint64_t calls = 0;         // window control calls so far
+  uint16_t bank = 0;
+};
+constexpr uint16_t kVesaBanks = 6;
+// Never null: a window onto nothing while no machine is current (ShowNoWindow).
+extern VesaWindow* vesaWindow;
+void ShowNoWindow();
+// Every call is counted; a bank past the memory is refused, as the BIOS refuses it, and the
+// window stays.
+inline void SetWindowBank(VesaWindow& window, uint16_t bank) {
+  ++window.calls;
+  if (bank >= kVesaBanks || window.memory == nullptr) return;
+  window.bank = bank;
+  window.view = window.memory + uint32_t{bank} * 65536;
+}
+}  // namespace detail
+
+// AX=4F05h, BH=0, BL=0 (window A), DX=bank (64 KB units).
+inline void VesaSetWindow(uint16_t bank) {
+  detail::SetWindowBank(*detail::vesaWindow, bank);
+}
+// Segment A000h: the 65,536-byte window onto VideoMemory.
+inline uint8_t* VideoWindow() {
+  return detail::vesaWindow->view;
+}
 
 // ---- Keyboard -------------------------------------------------------------------------------
 // INT 16h AH=11h: is an enhanced keystroke waiting (ZF clear)? Does not remove it.

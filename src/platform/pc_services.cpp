@@ -85,19 +85,20 @@ void VesaSetMode(uint16_t mode) {
   M().video().SetVesaMode(mode);
 }
 
-void VesaSetWindow(uint16_t bank) {
-  ServiceLock guard;
-  M().video().SetWindow(bank);
-}
-
 void BiosSetTextMode() {
   ServiceLock guard;
   M().video().SetTextMode();
 }
 
-uint8_t* VideoWindow() {
-  return M().video().window();
+namespace detail {
+namespace {
+VesaWindow noWindow;
 }
+VesaWindow* vesaWindow = &noWindow;
+void ShowNoWindow() {
+  vesaWindow = &noWindow;
+}
+}  // namespace detail
 
 bool BiosKeyWaiting() {
   bool waiting;

@@ -1,7 +1,9 @@
 # What runs the machine: the option parser and the choice of host, and each host's sources.
 list(APPEND QUILLBOX_HOST_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/hosts/host.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/hosts/host_options.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/hosts/host_options.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/hosts/settings_file.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/hosts/start_options.cpp)
 list(APPEND QUILLBOX_HEADLESS_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/hosts/headless/headless_backend.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/hosts/headless/headless_run.cpp)

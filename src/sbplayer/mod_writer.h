@@ -26,7 +26,7 @@ struct ModuleImage {
   bool fifteenSamples = false;  // the old layout: 15 sample headers and no tag
   std::string tag = "M.K.";     // up to four characters at offset 1080, zero-padded
   uint8_t songLength = 0;
-  uint8_t restart = 0;
+  uint8_t restart = 0x7F;  // 7Fh as ProTracker writes it; 00h makes some players read Noisetracker
   std::array<uint8_t, kOrderEntries> order{};
   std::vector<SampleEntry> samples;            // sample 1 first; headers past these stay zero
   std::vector<std::vector<uint8_t>> patterns;  // each pattern's bytes, pattern 0 first

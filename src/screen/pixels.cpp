@@ -1,8 +1,5 @@
-// Bank selection, single pixels, character cells and the whole-screen clear.
-//
-// A pixel's linear address 640y + x splits into a bank (the bits above the low 16) and an offset
-// in the 64 KB window. The window service is called only when the bank changes, which keeps it
-// out of the star field's and the glyphs' hot path.
+// Bank selection, character cells and the whole-screen clear (the single pixels are inline in
+// screen.h).
 #include "platform/pc.h"
 #include "screen/screen.h"
 
@@ -11,50 +8,12 @@ namespace screen {
 uint8_t CurrentBank = 10;
 uint8_t ActiveFont[4096] = {};
 
-namespace {
-constexpr uint32_t kVideoBanks = 6;
-
-struct PixelAddress {
-  uint32_t bank;
-  uint16_t offset;
-};
-
-PixelAddress Locate(uint16_t x, uint16_t y) {
-  const uint32_t linear = uint32_t{kScreenWidth} * y + x;
-  return {linear >> 16, static_cast<uint16_t>(linear & 0xFFFF)};
-}
-
-// The window onto the pixel's bank, switching only when needed; nullptr for an address past
-// the six banks of video memory (a text row of 39 or more), which no bank holds.
-uint8_t* WindowFor(const PixelAddress& at) {
-  if (at.bank >= kVideoBanks) return nullptr;
-  if (at.bank != CurrentBank) SelectBank(static_cast<uint8_t>(at.bank));
-  return pc::VideoWindow();
-}
-}  // namespace
-
 void ScreenStartUp() {
   CurrentBank = 10;
 }
 
-void SelectBank(uint8_t bank) {
-  pc::VesaSetWindow(bank);
-  CurrentBank = bank;
-}
-
 uint8_t* BankWindow() {
   return pc::VideoWindow();
-}
-
-void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
-  const PixelAddress at = Locate(x, y);
-  if (uint8_t* window = WindowFor(at)) window[at.offset] = colour;
-}
-
-uint8_t GetPixel(uint16_t x, uint16_t y) {
-  const PixelAddress at = Locate(x, y);
-  const uint8_t* window = WindowFor(at);
-  return window ? window[at.offset] : 0;
 }
 
 void DrawGlyph(uint8_t col, uint8_t row, uint8_t code, uint8_t colour) {

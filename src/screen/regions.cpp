@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "effects/star_field.h"
 #include "screen/screen.h"
 
 namespace screen {
@@ -84,7 +83,6 @@ void ClearPage() {
 }
 
 void ScrollPage() {
-  effects::EraseStars();  // no star pixel is carried along
   // Rows 160-399 move to rows 144-383 in ascending order; every piece stays within one bank.
   MoveUpInBank(1, 36864, 65024);     // rows 160-203 to 144-187
   MoveRowsUpByPixel(204, 221);       // to 188-205, across the bank 1/2 boundary

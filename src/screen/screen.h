@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc.h"
+
 namespace screen {
 
 constexpr uint16_t kScreenWidth = 640;
@@ -18,9 +20,6 @@ extern uint8_t ActiveFont[4096];
 
 void ScreenStartUp();  // the layer's module initialisation: CurrentBank := 10
 
-void SelectBank(uint8_t bank);
-void PutPixel(uint16_t x, uint16_t y, uint8_t colour);
-uint8_t GetPixel(uint16_t x, uint16_t y);
 uint8_t* BankWindow();  // the 64 KB window onto the selected bank
 void WaitRetrace();
 void DrawGlyph(uint8_t col, uint8_t row, uint8_t code, uint8_t colour);
@@ -31,5 +30,37 @@ bool EscapeHeld();
 bool WindowsRunning();
 void SetGraphicsMode();
 void SetTextMode();
+
+// ---- The pixel access, inline: the star field and the glyphs take it for every pixel ----------
+// A pixel's linear address 640y + x splits into a bank (the bits above the low 16) and an offset
+// in the 64 KB window. The window service is called only when the bank changes; an address past
+// the six banks of video memory (a text row of 39 or more) is held by no bank: a put is dropped
+// and a get reads 0.
+constexpr uint32_t kVideoBanks = 6;
+
+inline void SelectBank(uint8_t bank) {
+  pc::VesaSetWindow(bank);
+  CurrentBank = bank;
+}
+
+inline uint8_t* WindowForPixel(uint16_t x, uint16_t y, uint16_t& offset) {
+  const uint32_t linear = uint32_t{kScreenWidth} * y + x;
+  const uint32_t bank = linear >> 16;
+  offset = static_cast<uint16_t>(linear);
+  if (bank >= kVideoBanks) return nullptr;
+  if (bank != CurrentBank) SelectBank(static_cast<uint8_t>(bank));
+  return pc::VideoWindow();
+}
+
+inline void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
+  uint16_t offset;
+  if (uint8_t* window = WindowForPixel(x, y, offset)) window[offset] = colour;
+}
+
+inline uint8_t GetPixel(uint16_t x, uint16_t y) {
+  uint16_t offset;
+  const uint8_t* window = WindowForPixel(x, y, offset);
+  return window ? window[offset] : 0;
+}
 
 }  // namespace screen

@@ -1,8 +1,7 @@
 // The switch to graphics: the heap blocks, the resource file, the default font and song, and the
 // palette entries the program keeps for itself.
-#include "gusplayer/gus_player.h"
+#include "music/song_control.h"
 #include "platform/pc.h"
-#include "sbplayer/sb_player.h"
 #include "screen/dac.h"
 #include "screen/screen.h"
 #include "shell/resource_file.h"
@@ -14,38 +13,19 @@ namespace shell {
 namespace {
 constexpr uint8_t kErrorColour = 209;
 
-void SetDramBase(uint32_t value) {
-  *static_cast<uint32_t*>(gusplayer::GusVariableTable[gusplayer::kGusVarDramBase]) = value;
-}
-
-uint32_t DramNextFree() {
-  return *static_cast<uint32_t*>(gusplayer::GusVariableTable[gusplayer::kGusVarDramNextFree]);
-}
-
-bool GusVariablesKnown() {
-  return gusplayer::GusVariableTable[gusplayer::kGusVarDramBase] != nullptr &&
-         gusplayer::GusVariableTable[gusplayer::kGusVarDramNextFree] != nullptr;
-}
-
+// The default song, under the name each player has always asked for it. No result of the
+// UltraSound's load is examined.
 void StartUltraSoundSong() {
-  // The player's stand-in may not fill its table; the addresses are only followed when it did.
-  if (GusVariablesKnown()) SetDramBase(0);
-  gusplayer::GusLoadModule("DATAMOD.QBX");
-  if (GusVariablesKnown()) SetDramBase(DramNextFree());
-  gusplayer::GusStartPlaying();
-  gusplayer::GusSetVolume(64);
+  music::StartSong(music::Device::kUltraSound, "DATAMOD.QBX");
 }
 
 // False when the song cannot be loaded: the messages are shown, a space is awaited, and the
 // program's graphics part is over.
 bool StartSoundBlasterSong() {
-  const int16_t result = sbplayer::SbLoadModule("Datamod.QBX", sbplayer::DefaultRateCode);
-  if (result == 0) {
-    sbplayer::SbStartPlaying();
-    return true;
-  }
+  const music::SongLoad load = music::StartSong(music::Device::kSoundBlaster, "Datamod.QBX");
+  if (load == music::SongLoad::kLoaded) return true;
   screen::DrawText(1, 1, "Error loading song!", kErrorColour);
-  if (result == -1) screen::DrawText(1, 2, "File Not Found!", kErrorColour);
+  if (load == music::SongLoad::kCannotOpen) screen::DrawText(1, 2, "File Not Found!", kErrorColour);
   screen::DrawText(1, 4, "Press Spazz", kErrorColour);
   WaitForCharacter(" ");
   screen::SetTextMode();
@@ -87,8 +67,8 @@ bool RunGraphicsPhase() {
   DirectoryList = new DirectoryEntry[kDirectoryListEntries]();
   OpenResourceFile();
   LoadFont(kDefaultFont);
-  if (SoundDevice == 2) StartUltraSoundSong();
-  if (SoundDevice == 1 && !StartSoundBlasterSong()) {
+  if (SoundDevice == music::Device::kUltraSound) StartUltraSoundSong();
+  if (SoundDevice == music::Device::kSoundBlaster && !StartSoundBlasterSong()) {
     delete[] DirectoryList;
     DirectoryList = nullptr;
     delete[] PictureBuffer;

@@ -3,7 +3,7 @@
 
 namespace shell {
 
-uint8_t SoundDevice = 0;
+music::Device SoundDevice = music::Device::kNone;
 uint8_t* PictureBuffer = nullptr;
 DirectoryEntry* DirectoryList = nullptr;
 

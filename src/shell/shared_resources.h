@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "music/sound_device.h"
+
 namespace shell {
 
-// 0 no sound, 1 Sound Blaster, 2 UltraSound.
-extern uint8_t SoundDevice;
+// The sound question's answer, set once in the text phase.
+extern music::Device SoundDevice;
 
 // One name of a directory listing: up to 12 characters with their length, then the DOS
 // attribute byte.

@@ -35,13 +35,13 @@ void WindowsDialogue() {
 }
 
 void SetUpSoundBlaster() {
-  SoundDevice = 1;
+  SoundDevice = music::Device::kSoundBlaster;
   sbplayer::SbSetExitCleanup(1);
   if (!sbplayer::SbDetect()) {
     // Without a card every later player call would address nothing: go on without sound, and
     // say so, since the user asked for music.
     pc::ConsoleWriteLine("No Sound Blaster found at 200h-280h: no music this time.");
-    SoundDevice = 0;
+    SoundDevice = music::Device::kNone;
     return;
   }
   sbplayer::SbReportCard();
@@ -51,7 +51,7 @@ void SetUpSoundBlaster() {
 }
 
 void SetUpUltraSound() {
-  SoundDevice = 2;
+  SoundDevice = music::Device::kUltraSound;
   gusplayer::GusResetCard();
   gusplayer::GusReadConfig();
   if (!gusplayer::GusCardFound) {
@@ -61,7 +61,7 @@ void SetUpUltraSound() {
     for (int shift = 8; shift >= 0; shift -= 4)
       port += kDigits[(gusplayer::GusBasePort >> shift) & 0xF];
     pc::ConsoleWriteLine("No UltraSound found at " + port + "h: no music this time.");
-    SoundDevice = 0;
+    SoundDevice = music::Device::kNone;
   }
 }
 
@@ -77,7 +77,7 @@ void AskSoundDevice() {
       SetUpUltraSound();
       break;
     default:
-      SoundDevice = 0;
+      SoundDevice = music::Device::kNone;
       break;
   }
 }

@@ -1,12 +1,14 @@
 // The twenty fonts of the built data file, looked at as a reader would: frames that join, accents
-// that show, counters that stay open, faces that differ, a default font whose capitals are told
-// apart at a glance.
+// that show and stand clear of their letters, shades in order, counters that stay open, faces
+// that differ, letters that read as themselves, a default font whose capitals are told apart at
+// a glance.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <bit>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,126 @@ TEST_P(EveryFont, AccentedLettersDifferFromTheirBaseAndEachOther) {
   }
 }
 
+struct Rows {
+  int top = -1, bottom = -1;
+};
+Rows InkRows(const Cell& g) {
+  Rows rows;
+  for (int r = 0; r < 16; ++r) {
+    if (g[static_cast<size_t>(r)] == 0) continue;
+    if (rows.top < 0) rows.top = r;
+    rows.bottom = r;
+  }
+  return rows;
+}
+
+int InkIn(const Cell& g, int from, int to) {
+  int ink = 0;
+  for (int r = from; r < to; ++r) ink += std::popcount(g[static_cast<size_t>(r)]);
+  return ink;
+}
+
+// At least one blank row between an accent and its letter: a blank row under the glyph's top ink,
+// with less ink above it (the mark) than below (the letter).
+TEST_P(EveryFont, AccentsStandClearOfTheirLetters) {
+  const int font = GetParam();
+  for (const Accented& group : kAccented) {
+    if (group.base == 'c' || group.base == 'C') continue;  // the cedilla hangs from its letter
+    for (int code : group.codes) {
+      const Cell g = GlyphOf(font, code);
+      const Rows rows = InkRows(g);
+      int gap = rows.top;
+      while (gap <= rows.bottom && g[static_cast<size_t>(gap)] != 0) ++gap;
+      EXPECT_LT(gap, rows.bottom) << std::hex << code << ": the mark touches its letter";
+      EXPECT_LT(InkIn(g, 0, gap), InkIn(g, gap, 16)) << std::hex << code;
+    }
+  }
+}
+
+TEST_P(EveryFont, ShadesRiseInInk) {
+  const int font = GetParam();
+  const int light = InkIn(GlyphOf(font, 0xB0), 0, 16), medium = InkIn(GlyphOf(font, 0xB1), 0, 16),
+            dark = InkIn(GlyphOf(font, 0xB2), 0, 16);
+  EXPECT_LT(light, medium);
+  EXPECT_LT(medium, dark);
+}
+
+int Runs(const Cell& g, int y) {
+  int runs = 0;
+  for (int x = 0; x < 8; ++x) runs += Ink(g, x, y) && !Ink(g, x - 1, y) ? 1 : 0;
+  return runs;
+}
+
+int LeftmostInk(const Cell& g, int first_row, int last_row) {
+  int left = 8;
+  for (int y = first_row; y <= last_row; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if (Ink(g, x, y)) left = std::min(left, x);
+    }
+  }
+  return left;
+}
+
+int FontNamed(const std::string& name) {
+  for (int f = 0; f < kFontSlots; ++f) {
+    if (Name(f) == name) return f;
+  }
+  ADD_FAILURE() << "no font " << name;
+  return 0;
+}
+
+// The letters that once read as others, each with what tells it from its look-alike.
+TEST(FontFaces, LettersReadAsThemselves) {
+  const int highseas = FontNamed("Highseas"), bloody = FontNamed("Bloody"),
+            techtype = FontNamed("Techtype"), old_eng = FontNamed("OldEng");
+  const Cell h = GlyphOf(highseas, 'H');
+  const int top = InkRows(h).top;
+  int gap = 0;  // the widest white between ink in H's top row
+  for (int x = 0, run = 0; x < 8; ++x) {
+    run = Ink(h, x, top) ? 0 : run + 1;
+    if (Ink(h, x + 1, top) && LeftmostInk(h, top, top) < x) gap = std::max(gap, run);
+  }
+  EXPECT_GE(gap, 2) << "Highseas H is open at the top, unlike A";
+  const Rows eight = InkRows(GlyphOf(highseas, '8'));
+  EXPECT_LE(eight.top, InkRows(h).top + 1) << "Highseas 8 is as tall as its capitals";
+  EXPECT_LE(eight.top + 2, InkRows(GlyphOf(highseas, 'a')).top) << "Highseas 8 against a";
+  EXPECT_LE(InkRows(GlyphOf(bloody, 'o')).bottom + 2, InkRows(GlyphOf(bloody, 'p')).bottom)
+      << "Bloody o has no stem under it, unlike p";
+  int most = 0;
+  for (int y = 0; y < 16; ++y) most = std::max(most, Runs(GlyphOf(techtype, 'm'), y));
+  EXPECT_GE(most, 3) << "Techtype m has three stems, unlike n";
+  const Cell t = GlyphOf(old_eng, 'T');
+  const Rows t_rows = InkRows(t);
+  EXPECT_GE(LeftmostInk(t, t_rows.top + 2, t_rows.bottom),
+            LeftmostInk(t, t_rows.top, t_rows.top) + 2)
+      << "OldEng T stands on a stem under its bar, unlike C";
+}
+
+// The average length of the horizontal runs of ink: the weight of a face's vertical strokes.
+double StrokeWeight(int font, const std::string& codes) {
+  int ink = 0, runs = 0;
+  for (char c : codes) {
+    const Cell g = GlyphOf(font, static_cast<uint8_t>(c));
+    for (int y = 0; y < 16; ++y) runs += Runs(g, y);
+    ink += InkIn(g, 0, 16);
+  }
+  return double(ink) / std::max(runs, 1);
+}
+
+TEST(FontFaces, OcrCapitalsShareOneHeightAndTheRestItsStrokes) {
+  const int ocr = FontNamed("OCR");
+  std::map<std::pair<int, int>, int> heights;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    if (c == 'Q') continue;  // its tail goes lower
+    const Rows rows = InkRows(GlyphOf(ocr, c));
+    ++heights[{rows.top, rows.bottom}];
+  }
+  EXPECT_EQ(heights.size(), 1u) << "capitals on different rows";
+  const std::string letters = "ABCDEFGHIJKLMNOPRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const std::string others = "\x91\x92\xE1\x9C\xE0\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xED\xEE";
+  EXPECT_LT(StrokeWeight(ocr, others), StrokeWeight(ocr, letters) * 1.25);
+}
+
 // A capital as tall as the cell's faces draw them (VGA's are ten rows), not an 8 x 8 face
 // centred in the cell.
 TEST_P(EveryFont, CapitalsStandNineRowsTallAtLeast) {
@@ -259,6 +381,58 @@ TEST(FontFaces, NoTwoFontsAreNearTwinsInTheirLetters) {
   }
 }
 
+// Where two fonts' letters differ, each pair of glyphs compared where they match best (a face
+// moved by a row or a column is the same face), against the pixels either inks.
+double LetterDistance(int a, int b) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  int differ = 0, inked = 0;
+  for (char c : letters) {
+    const Cell ga = GlyphOf(a, c), gb = GlyphOf(b, c);
+    int best_differ = 1 << 20, best_inked = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -2; dy <= 2; ++dy) {
+        int d = 0, u = 0;
+        for (int y = 0; y < 16; ++y) {
+          for (int x = 0; x < 8; ++x) {
+            const bool pa = Ink(ga, x, y), pb = Ink(gb, x - dx, y - dy);
+            d += pa != pb ? 1 : 0;
+            u += pa || pb ? 1 : 0;
+          }
+        }
+        if (d < best_differ) best_differ = d, best_inked = u;
+      }
+    }
+    differ += best_differ;
+    inked += best_inked;
+  }
+  return double(differ) / inked;
+}
+
+TEST(FontFaces, AnyTwoFontsDifferInAFifthOfTheirLetterPixels) {
+  ASSERT_GE(Built().size(), kDatafileBytes);
+  for (int a = 0; a < kFontSlots; ++a) {
+    for (int b = a + 1; b < kFontSlots; ++b)
+      EXPECT_GE(LetterDistance(a, b), 0.2) << Name(a) << " and " << Name(b);
+  }
+}
+
+// The faces that once looked alike differ in a fifth of their letters' cells, as they stand.
+TEST(FontFaces, FormerLookAlikesDifferInAFifthOfTheirLetterCells) {
+  const std::vector<std::vector<std::string>> groups = {{"Amb", "Future", "Pooter"},
+                                                        {"Antique", "King", "Blocky", "Chunky"}};
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  for (const auto& group : groups) {
+    for (size_t i = 0; i < group.size(); ++i) {
+      for (size_t j = i + 1; j < group.size(); ++j) {
+        int differ = 0;
+        for (char c : letters)
+          differ += Differing(GlyphOf(FontNamed(group[i]), c), GlyphOf(FontNamed(group[j]), c));
+        EXPECT_GE(differ * 5, int(letters.size()) * 128) << group[i] << " and " << group[j];
+      }
+    }
+  }
+}
+
 constexpr int kDefault = 4;
 
 TEST(FontFaces, TheDefaultFontsCapitalsAreToldApart) {
@@ -273,16 +447,6 @@ TEST(FontFaces, TheDefaultFontsCapitalsAreToldApart) {
 
 TEST(FontFaces, TheDefaultFontsLettersLeaveTheirRightColumnFree) {
   for (int c = 0x21; c < 0x7F; ++c) EXPECT_EQ(Column(GlyphOf(kDefault, c), 7), 0) << char(c);
-}
-
-int LeftmostInk(const Cell& g, int first_row, int last_row) {
-  int left = 8;
-  for (int y = first_row; y <= last_row; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      if (Ink(g, x, y)) left = std::min(left, x);
-    }
-  }
-  return left;
 }
 
 // The default font's slant runs from the descenders to the tops of the capitals: an upright stem

@@ -56,7 +56,7 @@ TEST(ModWriter, LaysOutHeaderPatternsAndSamples) {
   EXPECT_EQ(Word(mod, 50 + 28), 1u) << "no loop is written as a loop of one word";
   EXPECT_EQ(Word(mod, 80 + 22), 0u) << "undefined samples are empty";
   EXPECT_EQ(mod[950], 3);
-  EXPECT_EQ(mod[951], 0);
+  EXPECT_EQ(mod[951], 0x7F) << "ProTracker's restart byte";
   EXPECT_EQ((std::vector<uint8_t>(mod.begin() + 952, mod.begin() + 956)),
             (std::vector<uint8_t>{1, 0, 1, 0}));
   EXPECT_EQ(std::string(mod.begin() + 1080, mod.begin() + 1084), "M.K.");

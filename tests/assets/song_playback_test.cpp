@@ -1,7 +1,9 @@
 // Every song the build makes through libopenmpt, an independent MOD player: a pass of a minute or
-// more, a song that comes back to its start for ever, and no gap where it does.
+// more, a song that comes back to its start for ever, and no gap where it does; and libxmp, a
+// second one, that reads the file as the same kind of MOD and finds the same length.
 #include <gtest/gtest.h>
 
+#include <xmp.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -78,6 +80,27 @@ TEST_P(SongPlayback, LastsAMinuteOrMoreAndLoopsWithoutAGap) {
   openmpt::module fresh(bytes, log);
   const auto first = Render(fresh, 4);
   EXPECT_NEAR(Rms(audio, loop + kRate, loop + 3 * kRate), Rms(first, kRate, 3 * kRate), 0.01);
+}
+
+// libxmp takes a file with 00h at byte 951 for a Noisetracker module and plays it many times
+// too long; with ProTracker's 7Fh there both players agree.
+TEST_P(SongPlayback, LibxmpAndLibopenmptFindTheSameLength) {
+  const auto bytes = ReadModuleBytes(GetParam().module);
+  std::ostringstream log;
+  const openmpt::module mod(bytes, log);
+  const double openmpt_seconds = mod.get_duration_seconds();
+
+  const xmp_context xmp = xmp_create_context();
+  ASSERT_EQ(xmp_load_module_from_memory(xmp, bytes.data(), static_cast<long>(bytes.size())), 0);
+  ASSERT_EQ(xmp_start_player(xmp, kRate, 0), 0);
+  xmp_frame_info info{};
+  xmp_get_frame_info(xmp, &info);
+  const double xmp_seconds = info.total_time / 1000.0;
+  xmp_end_player(xmp);
+  xmp_release_module(xmp);
+  xmp_free_context(xmp);
+
+  EXPECT_NEAR(xmp_seconds, openmpt_seconds, openmpt_seconds * 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, SongPlayback, testing::ValuesIn(BuiltSongs()),

@@ -116,7 +116,7 @@ TEST_F(CardTest, DramWriteSetsBothAddressRegistersForEveryByte) {
   Gf1DramWrite(0x00010, 0xCD);
   EXPECT_EQ(gf1_.dram[0x12345], 0xAB);
   EXPECT_EQ(gf1_.dram[0x00010], 0xCD);
-  EXPECT_EQ(gf1_.Global(gf1::kDramHigh), 0);
+  EXPECT_EQ(gf1_.Global(gf1::kDramAddressHigh), 0);
 }
 
 }  // namespace

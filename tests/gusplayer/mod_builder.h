@@ -20,7 +20,7 @@ struct ModSong {
   std::string tag = "M.K.";  // empty: the 15-sample layout
   int channels = 4;
   uint8_t length = 1;
-  uint8_t restart = 0;
+  uint8_t restart = 0x7F;
   std::array<uint8_t, 128> order{};
   std::array<ModSample, 31> samples{};
   std::vector<std::vector<uint8_t>> patterns;

@@ -96,14 +96,18 @@ TEST_F(PlayerTest, OverlongNameStopsTheSongAndLoadsNothing) {
 }
 
 TEST_F(PlayerTest, VariableTableReachesTheShellsAddresses) {
+  EXPECT_EQ(GusVariable<kGusVarDramBase>(), nullptr);  // until the module initialisation
+  EXPECT_EQ(GusVariableOr<kGusVarDramNextFree>(7), 7u);
+  SetGusVariable<kGusVarDramBase>(5);  // goes nowhere, and does no harm
   GusStartUp();
-  *static_cast<uint32_t*>(GusVariableTable[kGusVarDramBase]) = 777;
+  SetGusVariable<kGusVarDramBase>(777);
   EXPECT_EQ(DramBase, 777u);
   DramNextFree = 4242;
-  EXPECT_EQ(*static_cast<uint32_t*>(GusVariableTable[kGusVarDramNextFree]), 4242u);
-  EXPECT_EQ(GusVariableTable[kGusVarBasePort], &GusBasePort);
-  EXPECT_EQ(GusVariableTable[kGusVarMasterVolume], &GusMasterVolume);
-  EXPECT_EQ(GusVariableTable[kGusVarMilliseconds], &MillisecondCounter);
+  EXPECT_EQ(GusVariableOr<kGusVarDramNextFree>(0), 4242u);
+  EXPECT_EQ(GusVariable<kGusVarBasePort>(), &GusBasePort);
+  EXPECT_EQ(GusVariable<kGusVarLoadError>(), &GusLoadError);
+  EXPECT_EQ(GusVariable<kGusVarMasterVolume>(), &GusMasterVolume);
+  EXPECT_EQ(GusVariable<kGusVarMilliseconds>(), &MillisecondCounter);
   EXPECT_EQ(GusVariableTable[7], GusChannels);
   EXPECT_EQ(GusVariableTable[18], GusEffectLoopLength);
 }

@@ -15,6 +15,7 @@
 
 namespace {
 
+using namespace host_tools;
 using namespace letters;
 using namespace screen;
 

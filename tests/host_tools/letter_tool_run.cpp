@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -67,6 +68,22 @@ Rgb ReadPng(const fs::path& file) {
   return picture;
 }
 
+namespace {
+// The repeat count of the Netscape application block before the first image, or -1.
+int NetscapeRepeats(const GifFileType* gif) {
+  if (gif->ImageCount == 0) return -1;
+  const SavedImage& first = gif->SavedImages[0];
+  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+    const ExtensionBlock& app = first.ExtensionBlocks[i];
+    const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
+    if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11 &&
+        std::memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3 && data.Bytes[0] == 1)
+      return data.Bytes[1] | data.Bytes[2] << 8;
+  }
+  return -1;
+}
+}  // namespace
+
 uint64_t PlayedGif::totalDelay() const {
   uint64_t total = 0;
   for (int d : delays) total += static_cast<uint64_t>(d);
@@ -82,6 +99,7 @@ PlayedGif PlayGif(const fs::path& file) {
     DGifCloseFile(gif, &error);
     return played;
   }
+  played.repeats = NetscapeRepeats(gif);
   Rgb& canvas = played.last;
   canvas.width = gif->SWidth;
   canvas.height = gif->SHeight;

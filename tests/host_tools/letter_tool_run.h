@@ -38,6 +38,7 @@ struct PlayedGif {
   bool ok = false;
   Rgb last;
   std::vector<int> delays;  // hundredths of a second
+  int repeats = -1;         // the Netscape block's repeats (0: for ever); -1 without one
   uint64_t totalDelay() const;
 };
 PlayedGif PlayGif(const std::filesystem::path& file);

@@ -127,6 +127,37 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"Empty", {}, std::nullopt, "", 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(LetterTool, PageAtAMomentIsTheProgramsShotThen) {
+  const LetterKeys letter = BusyLetter();
+  PutLetter(letter.bytes);
+  // Frames after the replay's first one: its start, the middle of a key, a key's last frame.
+  const uint64_t waits[] = {0, 37, 5 * 20 - 1};
+  std::string script = ToReplay("N", std::nullopt);
+  uint64_t waited = 0;
+  for (const uint64_t wait : waits) {
+    script += "wait " + std::to_string(wait - waited) + "\nshot " +
+              (work_ / ("at" + std::to_string(wait) + ".png")).string() + "\n";
+    waited = wait;
+  }
+  const ProgramRun run = RunProgram(ProgramArguments(script, 200));
+  ASSERT_EQ(run.exitCode, 3) << run.output;
+  for (const uint64_t wait : waits) {
+    SCOPED_TRACE(wait);
+    // Anywhere within the frame's time.
+    const double at = (static_cast<double>(wait) + 0.5) / kFrameHz;
+    const ToolRun tool = Tool("png drive/A.LTR page.png --at " + std::to_string(at));
+    ASSERT_EQ(tool.exitCode, 0) << tool.output;
+    const Rgb shot = ReadPng(work_ / ("at" + std::to_string(wait) + ".png"));
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_TRUE(ReadPng(work_ / "page.png").pixels == shot.pixels);
+  }
+  EXPECT_FALSE(ReadPng(work_ / "at0.png").pixels == ReadPng(work_ / "at37.png").pixels);
+  // Past the end: the page as the replay leaves it.
+  ASSERT_EQ(Tool("png drive/A.LTR end.png").exitCode, 0);
+  ASSERT_EQ(Tool("png drive/A.LTR late.png --at 1000").exitCode, 0);
+  EXPECT_TRUE(ReadPng(work_ / "late.png").pixels == ReadPng(work_ / "end.png").pixels);
+}
+
 TEST_F(LetterTool, WithoutStarsThePageShowsItsBackgroundWhereStarsWere) {
   const LetterKeys letter = BusyLetter();
   PutLetter(letter.bytes);
@@ -177,7 +208,7 @@ TEST_F(LetterTool, TextReadsTheAccentedLettersAndBoxPiecesOfThePageBack) {
   EXPECT_NE(html.find("prefers-color-scheme: light"), std::string::npos);
 }
 
-TEST_F(LetterTool, AnimationRunsForTheReplaysLengthAndEndsOnThePicture) {
+TEST_F(LetterTool, AnimationRunsForTheReplaysLengthHoldsAndEndsOnThePicture) {
   LetterKeys letter;
   letter.Text("Anim").Key(kF4).Text("ation").Key(kEnter).Text("ends").Key(kLeft).Key(kEsc, 27);
   PutLetter(letter.bytes);
@@ -188,16 +219,21 @@ TEST_F(LetterTool, AnimationRunsForTheReplaysLengthAndEndsOnThePicture) {
     std::string options;
     double speed;
     int scale;
+    double hold;  // seconds the last picture stands after the replay
+    int repeats;  // of the Netscape block; -1: none, the animation plays once
   };
-  for (const Case& c :
-       {Case{"", 1, 1}, Case{"--speed 2.5 --scale 2", 2.5, 2}, Case{"--speed 20", 20, 1}}) {
+  for (const Case& c : {Case{"", 1, 1, 3, -1}, Case{"--speed 2.5 --scale 2 --loop", 2.5, 2, 3, 0},
+                        Case{"--speed 20 --hold 0 --loop 3", 20, 1, 0, 2},
+                        Case{"--hold 1.5 --loop forever", 1, 1, 1.5, 0}}) {
     SCOPED_TRACE(c.options);
     const ToolRun run = Tool("gif drive/A.LTR replay.gif " + c.options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const PlayedGif gif = PlayGif(work_ / "replay.gif");
     ASSERT_TRUE(gif.ok);
+    EXPECT_EQ(gif.repeats, c.repeats);
     const double exact = ReplaySeconds(letter.keys()) * 100 / c.speed;
-    EXPECT_NEAR(static_cast<double>(gif.totalDelay()), exact, oneFrame);
+    EXPECT_NEAR(static_cast<double>(gif.totalDelay()), exact + c.hold * 100, oneFrame);
+    EXPECT_GE(gif.delays.back(), c.hold * 100) << "the last picture is held";
     for (int delay : gif.delays) EXPECT_GE(delay, 2);  // browsers stretch shorter ones
     EXPECT_LE(gif.delays.size(), letter.keys());
     EXPECT_TRUE(Unscaled(gif.last, c.scale).pixels == page.pixels);
@@ -261,6 +297,7 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
   PutLetter(letter);
   std::ofstream(work_ / "old.png") << "an older picture";
   fs::create_directories(work_ / "folder.png");
+  fs::create_directories(work_ / "folder.mp4");
   struct Case {
     std::string arguments;
     int exitCode;
@@ -273,9 +310,18 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
       {"png drive/A.LTR x.png --speed 2", 2, "--speed does not go with png"},
       {"png drive/A.LTR x.png --font Nope", 2, "--font takes"},
       {"png drive/A.LTR x.png --scale 9", 2, "--scale takes 1 to 8"},
+      {"png drive/A.LTR x.png --at -1", 2, "--at takes"},
+      {"gif drive/A.LTR x.gif --at 1", 2, "--at does not go with gif"},
+      {"gif drive/A.LTR x.gif --loop 0", 2, "--loop takes"},
+      {"gif drive/A.LTR x.gif --hold 601", 2, "--hold takes"},
+      {"video drive/A.LTR x.avi", 2, "video writes OUT.webm"},
+      {"video drive/A.LTR x.mp4 --audio x.wav", 2, "--audio does not go with video"},
+      {"video drive/A.LTR no/such/folder/x.mp4", 2, "cannot write no/such/folder/x.mp4"},
+      {"video drive/A.LTR folder.mp4", 2, "cannot write folder.mp4: it is a folder"},
+      {"video drive/A.LTR x.webm --song drive/NOSUCH.MOD", 1, "cannot read drive/NOSUCH.MOD"},
       {"gif drive/A.LTR x.gif --player gus", 2, "--audio, which is missing"},
       {"png drive/A.LTR no/such/folder/x.png", 2, "cannot write no/such/folder/x.png"},
-      {"png drive/A.LTR folder.png", 2, "not a plain file"},
+      {"png drive/A.LTR folder.png", 2, "it is a folder"},
       {"png drive/A.LTR drive/A.LTR", 2, "would overwrite the letter"},
       {"gif drive/A.LTR x.gif --audio ./x.gif", 2, "named twice"},
       {"png drive/NOSUCH.LTR old.png", 1, "cannot read drive/NOSUCH.LTR"},
@@ -289,7 +335,8 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
   }
   EXPECT_EQ(ReadDriveFile("A.LTR"), letter);
   EXPECT_EQ(ReadWork("old.png"), "an older picture");
-  for (const char* name : {"x.png", "x.gif", "x.wav"}) EXPECT_FALSE(fs::exists(work_ / name));
+  for (const char* name : {"x.png", "x.gif", "x.wav", "x.mp4", "x.webm"})
+    EXPECT_FALSE(fs::exists(work_ / name));
   for (const auto& entry : fs::directory_iterator(work_))
     EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left";
 

@@ -1,6 +1,8 @@
 // The program's own files on the drive, the data file and the songs, are never written by the
-// letter screens: a new letter under their names is refused, and so is an append to them.
+// letter screens: a new letter under their names is refused, and so is an append to them, or to
+// a letter with the read-only attribute, whoever runs the program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -68,6 +70,34 @@ TEST_F(ProgramFiles, NeitherANewLetterNorAnAppendWritesThem) {
       EXPECT_GT(message, 100) << files[entry];
     else
       EXPECT_EQ(message, 0) << files[entry];
+  }
+}
+
+TEST_F(ProgramFiles, AnAppendToASongOfMusicOrAReadOnlyLetterIsRefused) {
+  const Bytes letter = {0x2D, 'x', 0x01, 0x1B};
+  WriteDriveFile("LOCKED.LTR", letter);
+  ::chmod((Drive() / "LOCKED.LTR").c_str(), 0444);
+  std::filesystem::create_directories(Drive() / "MUSIC");
+  WriteDriveFile("MUSIC/MORNING.MOD", ReadDriveFile("Datamod.QBX"));
+  const Bytes song = ReadDriveFile("MUSIC/MORNING.MOD");
+  // The listing: DATAFILE.QBX, DATAMOD.QBX, LOCKED.LTR, MUSIC; in MUSIC: ., .., MORNING.MOD.
+  const std::string picks[] = {"key Down\nwait 1\nkey Down\nwait 1\n",
+                               "key Down\nwait 1\nkey Down\nwait 1\nkey Down\nwait 1\n"
+                               "key Enter\nwait 10\nkey Down\nwait 1\nkey Down\nwait 1\n"};
+  std::string script = kSbStart;
+  for (int i = 0; i < 2; ++i)
+    script += MenuDownTo(3) + "key Enter\nwait 10\n" + picks[i] + "key Enter\nwait 10\ndump " +
+              (Work() / ("append_" + std::to_string(i))).string() +
+              "\nkey Enter\nwait 1\nkey Esc\nwait 1\nkey Space\nwait 10\n";
+  const ProgramRun result = Run(script + ExitFromMenu(), {"--sb-card", "sb16"}, 4000);
+  ::chmod((Drive() / "LOCKED.LTR").c_str(), 0644);
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ReadDriveFile("LOCKED.LTR"), letter);
+  EXPECT_TRUE(ReadDriveFile("MUSIC/MORNING.MOD") == song);
+  for (int i = 0; i < 2; ++i) {
+    const MachineDump dump = ReadDump(Work() / ("append_" + std::to_string(i)));
+    ASSERT_FALSE(dump.video.empty()) << i;
+    EXPECT_GT(PixelsOfColour(dump, 20, 20, 43, 209), 100) << "no refusal for " << i;
   }
 }
 

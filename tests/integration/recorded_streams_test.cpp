@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "0-F,20-21,40-43,60-64,83,A0-A1,220-22F,3C7-3C9",
                                    "d84c0a31fecc4809",
                                    "88978efa1f12803a",
-                                   "57c2abb92b656cd5"},
+                                   "691af6976d3cf098"},
                       RecordedCase{"UltraSound",
                                    "G",
                                    {},
@@ -176,7 +176,7 @@ TEST(RecordedRenders, RawRendersGiveTheRecordedBytes) {
   const struct {
     const char* player;
     const char* hash;
-  } table[] = {{"sb --card sb16", "6d39a434d47d4d42"},
+  } table[] = {{"sb --card sb16", "0e9ada21faba68e1"},
                {"sb --card sb2", "1fd5d46a873323e7"},
                {"gus", "3429dbf4142f9d91"}};
   for (const auto& row : table) {

@@ -1,7 +1,7 @@
 // The real window under an X server of the test's own: a letter replays at the machine's pace
 // (the pace read from --stats), and fullscreen under a real window manager fills the screen at the
-// largest whole scale, centred, and gives the window back as it was. Skipped, with the reason,
-// where no Xvfb can start.
+// largest whole scale, centred, and gives the window back as it was; the sound has no gap from its
+// first second. Skipped, with the reason, where no Xvfb can start.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -96,6 +96,35 @@ TEST_F(WindowUnderX, ALetterReplaysAtFourteenKeysASecondAndFramesAtSeventyASecon
       << log;
   EXPECT_NEAR(rate, 70.086, 70.086 * 0.03) << log;
   EXPECT_GT(wall, seconds);
+}
+
+TEST_F(WindowUnderX, TheSoundPlaysWithoutAGapFromTheFirstSecond) {
+  XvfbSession x;
+  if (!x.Start(1024, 768, false)) GTEST_SKIP() << x.why();
+  std::filesystem::copy_file(std::filesystem::path(QUILLBOX_BINARY_DIR) / "Datamod.QBX",
+                             drive_ / "Datamod.QBX");
+  // SDL's disk driver plays at its own pace, a little off the nominal rate, which the window
+  // must learn while it plays: a few start-ups, each with the song's first seconds.
+  for (int run = 0; run < 3; ++run) {
+    const std::string log = (work_ / ("sound" + std::to_string(run) + ".log")).string();
+    const pid_t pid =
+        x.Launch(Program({"--scale", "1", "--stats"}), log,
+                 {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (work_ / "sound.raw").string(),
+                  "ASAN_OPTIONS=detect_leaks=0"});
+    const unsigned long window = x.WaitForWindow("Quillbox", milliseconds(10000));
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(x.Keys(window, {"s"}));
+    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(x.Keys(window, {"space"}));
+    std::this_thread::sleep_for(milliseconds(3500));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(XvfbSession::Finish(pid, milliseconds(10000)), 0);
+    std::ifstream in(log);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const auto at = text.find("audio underruns ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(std::stoul(text.substr(at + 16)), 0u) << "start-up " << run << ": " << text;
+  }
 }
 
 TEST_F(WindowUnderX, FullscreenFillsTheScreenAtTheLargestWholeScaleAndComesBack) {

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0xE0,
                 7,
                 24,
-                {"scroll", "restore 7,23", "save 7,24", "cursor 7,24"}},
+                {"erase stars", "scroll", "restore 7,23", "save 7,24", "cursor 7,24"}},
         KeyCase{"EnterOnRow24Scrolls",
                 10,
                 24,
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                 13,
                 0,
                 24,
-                {"scroll", "cursor 0,24", "glyph 10,23 32 0"}},
+                {"erase stars", "scroll", "cursor 0,24", "glyph 10,23 32 0"}},
         KeyCase{"RightAtLastCellScrolls",
                 79,
                 24,
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0xE0,
                 0,
                 24,
-                {"scroll", "restore 79,23", "save 0,24", "cursor 0,24"}},
+                {"erase stars", "scroll", "restore 79,23", "save 0,24", "cursor 0,24"}},
         // The 80th character of a row leaves column 80 and the cursor on the next row; on row 24
         // that is row 25, below the visible page.
         KeyCase{"EightiethCharacterOfRow24",
@@ -176,7 +176,7 @@ TEST(ApplyKeyEvent, PassWithoutKeyWrapsColumn80AndScrollsOnlyThen) {
   EXPECT_FALSE(ApplyKeyEvent(pen, 0, 0, false));
   EXPECT_EQ(pen.column, 0);
   EXPECT_EQ(pen.row, 24);
-  EXPECT_EQ(RecordedCalls(), Calls{"scroll"});  // no cursor until the next key
+  EXPECT_EQ(RecordedCalls(), (Calls{"erase stars", "scroll"}));  // no cursor until the next key
   RecordedCalls().clear();
   ApplyKeyEvent(pen, 0, 0, false);
   EXPECT_TRUE(RecordedCalls().empty());

@@ -1,6 +1,7 @@
 // Records the screen calls the key interpreter makes instead of drawing them.
 #include "tests/letters/recording_screen.h"
 
+#include "effects/star_field.h"
 #include "screen/regions.h"
 #include "screen/screen.h"
 
@@ -41,3 +42,10 @@ void ScrollPage() {
 }
 
 }  // namespace screen
+
+// The stars come off before every scroll.
+namespace effects {
+void EraseStars() {
+  RecordedCalls().push_back("erase stars");
+}
+}  // namespace effects

@@ -324,6 +324,40 @@ TEST_F(DosTest, FilesReadWriteSeekAndReachTheHostAtOnce) {
   dos().Close(f);
 }
 
+// Whoever runs the program, root included: a read-only file and every file the program ships
+// are opened for writing by no path, under any name, alias or link, and keep their bytes.
+TEST_F(DosTest, ReadOnlyAndShippedFilesAreOpenedForWritingByNoPath) {
+  Put(root_ / "Datafile.qbx", "data");
+  Put(root_ / "Datamod.QBX", "song");
+  fs::create_directories(root_ / "MUSIC" / "MORE");
+  Put(root_ / "MUSIC" / "MORNING.MOD", "morning");
+  Put(root_ / "MUSIC" / "MORE" / "a long song.mod", "deep");
+  Put(root_ / "Letters" / "locked.ltr", "locked");
+  ::chmod((root_ / "Letters" / "locked.ltr").c_str(), 0444);
+  fs::create_symlink(root_ / "Datamod.QBX", root_ / "Letters" / "song.ltr");
+  fs::create_hard_link(root_ / "MUSIC" / "MORNING.MOD", root_ / "Letters" / "morning.ltr");
+  const std::vector<std::pair<const char*, const char*>> cases{
+      {"Datafile.qbx", "data"},           {"C:\\DATAMOD.QBX", "song"},
+      {"MUSIC\\MORNING.MOD", "morning"},  {"MUSIC\\MORE\\ALONGS~1.MOD", "deep"},
+      {"LETTERS\\LOCKED.LTR", "locked"},  {"LETTERS\\SONG.LTR", "song"},
+      {"LETTERS\\MORNING.LTR", "morning"}};
+  for (const auto& [path, bytes] : cases) {
+    EXPECT_EQ(dos().Open(path, pc::OpenMode::kWrite), pc::kNoFile) << path;
+    EXPECT_EQ(dos().Open(path, pc::OpenMode::kReadWrite), pc::kNoFile) << path;
+    EXPECT_EQ(dos().Create(path), pc::kNoFile) << path;
+    pc::FileHandle file = 0;
+    EXPECT_EQ(dos().CreateNew(path, file), pc::kDosFileExists) << path;
+    EXPECT_EQ(ReadAll(path), bytes) << path;  // reading is as ever
+  }
+  // The read-only attribute is what the browser shows; a file beside the shipped ones is free.
+  EXPECT_EQ(List("LETTERS\\LOCKED.LTR", 0x30).at(0).attribute, 0x21);
+  Put(root_ / "Letters" / "free.ltr", "free");
+  const pc::FileHandle free = dos().Open("LETTERS\\FREE.LTR", pc::OpenMode::kReadWrite);
+  EXPECT_NE(free, pc::kNoFile);
+  dos().Close(free);
+  ::chmod((root_ / "Letters" / "locked.ltr").c_str(), 0644);
+}
+
 TEST_F(DosTest, MemoryBlocksHaveRealAddressesAndDoNotOverlap) {
   pc::DosBlock a = dos().Allocate(8000);
   pc::DosBlock b = dos().Allocate(8000);

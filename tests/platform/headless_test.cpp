@@ -110,6 +110,19 @@ TEST_F(Headless, WaitCountsFramesAndTextTypesOneCharacterPerFrame) {
   EXPECT_EQ(g_seen[3].key, 0x2044);
 }
 
+TEST(KeyScript, TextKeepsEverySpaceAfterTheOneThatSeparatesIt) {
+  const struct {
+    const char* line;
+    std::u32string text;
+  } cases[] = {
+      {"text a b  \n", U"a b  "}, {"  text   x\r\n", U"  x"}, {"text  \n", U" "}, {"text\n", U""}};
+  for (const auto& c : cases) {
+    const auto parsed = platform::ParseKeyScript(c.line);
+    ASSERT_EQ(parsed.commands.size(), 1u) << c.line;
+    EXPECT_TRUE(parsed.commands[0].text == c.text) << c.line;
+  }
+}
+
 TEST_F(Headless, WaitKeysPressesTheNextKeyOnlyOnceTheProgramHasTakenTheLast) {
   EXPECT_EQ(Run({"--keys", Script("key A\nwait keys\nkey B\nwait keys\nkey C\nkey D\n"),
                  "--max-frames", "100"},

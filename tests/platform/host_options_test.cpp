@@ -98,8 +98,10 @@ TEST(Options, EveryOptionReachesTheConfig) {
 
 TEST(Options, LevelsAndWidthReachTheConfig) {
   const auto p =
-      Parse({"--volume", "+6", "--sb-gain=-12.5", "--gus-gain", "24", "--stereo-width", "40"});
+      Parse({"--volume", "+6", "--sb-gain=-12.5", "--gus-gain", "24", "--stereo-width", "40",
+             "--card-level", "as-card"});
   ASSERT_TRUE(p.error.empty()) << p.error;
+  EXPECT_EQ(p.config.cardLevel, platform::CardLevel::kAsCard);
   EXPECT_EQ(p.config.volumeDb, 6.0);
   EXPECT_EQ(p.config.sbGainDb, -12.5);
   EXPECT_EQ(p.config.gusGainDb, 24.0);
@@ -107,6 +109,7 @@ TEST(Options, LevelsAndWidthReachTheConfig) {
   const auto defaults = Parse({});
   EXPECT_EQ(defaults.config.volumeDb, 0.0);
   EXPECT_EQ(defaults.config.stereoWidth, 100);
+  EXPECT_EQ(defaults.config.cardLevel, platform::CardLevel::kMatched);
 }
 
 TEST(Options, BadOptionsAreRefused) {
@@ -137,6 +140,7 @@ TEST(Options, BadOptionsAreRefused) {
       {"--gus-gain", "nan"},
       {"--stereo-width", "101"},
       {"--stereo-width", "-1"},
+      {"--card-level", "loud"},
   };
   for (const auto& args : cases) {
     const auto p = Parse(args);

@@ -118,7 +118,9 @@ TEST_F(SbInMachine, OutputReachesTheMachinesMixer) {
   config.gusModel = platform::GusModel::kNone;
   Machine m(config);
   MachineScope scope(m);
-  std::fill(m.conventionalMemory() + 0x23458, m.conventionalMemory() + 0x23458 + 1200, 0xC0);
+  // A square wave of C0h and 40h: a standing level alone would be taken out where the card
+  // enters the mix.
+  for (size_t i = 0; i < 1200; ++i) m.conventionalMemory()[0x23458 + i] = (i / 8) % 2 ? 0xC0 : 0x40;
   StartBlock();
   m.AdvanceBy(platform::TicksFromSeconds(0.2));
   m.FindDevice<platform::SoundBlaster>()->FlushOutput();
@@ -127,7 +129,7 @@ TEST_F(SbInMachine, OutputReachesTheMachinesMixer) {
   ASSERT_GT(got, 2000u);
   int loudest = 0;
   for (size_t i = 0; i < 2 * got; ++i) loudest = std::max(loudest, std::abs(int(out[i])));
-  EXPECT_GT(loudest, 300) << "a block of C0h at the 16's reset volume";
+  EXPECT_GT(loudest, 300) << "a square wave at the 16's reset volume";
 }
 
 TEST_F(SbInMachine, AbsentCardReadsFFAndTheControllerIsStillThere) {

@@ -2,6 +2,7 @@
 // callback, the drift resampler and its control, and what the program's retrace reads see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -134,22 +135,74 @@ TEST(DriftResampler, AStretchedToneKeepsItsShapeAndGivesTheFramesAsked) {
   EXPECT_DOUBLE_EQ(r.ratio(), 1.0 + platform::DriftResampler::kMaxDeviation);
 }
 
+// The device's side of a run: a callback of 1024 frames whenever its pace says, the frames it
+// has asked for and the time of its latest callback.
+struct Device {
+  double pace;
+  double period() const { return 1024 / (48000 * pace); }
+  uint64_t asked = 0;
+  double askedAt = 0;
+  double next = 0;
+};
+
 TEST(DriftControl, LearnsTheDevicesPaceAndFillsAnEmptyQueue) {
   // A device that plays 3 % fast: after a few seconds the ratio follows it.
   platform::DriftControl c(48000, 1000);
+  Device device{1.03};
   double ratio = 1.0;
   for (int step = 1; step <= 1000; ++step) {
     const double seconds = step * 0.01;
-    ratio = c.Update(1000, static_cast<uint64_t>(seconds * 48000 * 1.03), seconds);
+    while (device.next <= seconds) {
+      device.asked += 1024;
+      device.askedAt = device.next;
+      device.next += device.period();
+    }
+    ratio = c.Update(1000, device.asked, device.askedAt, seconds);
   }
   EXPECT_NEAR(ratio, 1.03, 0.002);
   // A queue 10 ms short asks for more frames, a full one for fewer.
   platform::DriftControl d(48000, 1000);
-  for (int step = 1; step <= 100; ++step) ratio = d.Update(520, 48000 * step / 100, step * 0.01);
+  for (int step = 1; step <= 100; ++step)
+    ratio = d.Update(520, 480 * step, step * 0.01, step * 0.01);
   EXPECT_GT(ratio, 1.005);
   platform::DriftControl e(48000, 1000);
-  for (int step = 1; step <= 100; ++step) ratio = e.Update(1480, 48000 * step / 100, step * 0.01);
+  for (int step = 1; step <= 100; ++step)
+    ratio = e.Update(1480, 480 * step, step * 0.01, step * 0.01);
   EXPECT_LT(ratio, 0.995);
+}
+
+TEST(DriftControl, TheQueueNeverRunsDryWhileThePaceIsLearnt) {
+  // The window's queue (48 kHz, 1024-frame device buffers) from its start: the machine hands
+  // over 4 ms of sound at a time, stretched by the ratio; devices up to 1.6 % slow or fast, as
+  // SDL's disk driver (which sleeps whole milliseconds per buffer) and real ones are.
+  for (const double pace : {0.985, 0.995, 1.0, 1.008, 1.016}) {
+    const size_t target = 512 + 480, start = 1024 + 480;
+    platform::DriftControl control(48000, target);
+    Device device{pace};
+    double depth = 0, ratio = 1.0, owed = 0;
+    bool started = false;
+    int underruns = 0;
+    for (int ms = 1; ms <= 8000; ++ms) {
+      const double seconds = ms / 1000.0;
+      while (started && device.next <= seconds) {
+        if (depth < 1024) ++underruns;
+        depth = std::max(0.0, depth - 1024);
+        device.asked += 1024;
+        device.askedAt = device.next;
+        device.next += device.period();
+      }
+      if (ms % 4 != 0) continue;
+      owed += 192 * ratio;
+      depth += std::floor(owed);
+      owed -= std::floor(owed);
+      if (!started && depth >= start) {
+        started = true;
+        device.next = seconds;
+      }
+      ratio = control.Update(depth, device.asked, device.askedAt, seconds);
+    }
+    EXPECT_EQ(underruns, 0) << "a device at " << pace << " of its rate";
+  }
 }
 
 TEST(RetracePacer, EachFrameIsReportedOnceAndMissedOnesAreCaughtUpToALimit) {

@@ -87,6 +87,7 @@ TEST_F(RegionTest, ScrollMovesThePageUpOneTextRowAndClearsTheLastRow) {
   before[640 * 250 + 100] = 0;
   before[640 * 50 + 50] = 0;
 
+  EraseStars();  // as the letter page does before every scroll
   ScrollPage();
 
   for (uint32_t a = 0; a < 393216; ++a) {

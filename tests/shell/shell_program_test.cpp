@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SoundCase {
   const char* name;
   std::deque<ScriptStep> keys;
-  uint8_t device;
+  music::Device device;
   std::string says = "";  // a line the answer's set-up writes
 };
 void PrintTo(const SoundCase& c, std::ostream* out) {
@@ -100,16 +100,17 @@ TEST_P(SoundQuestion, TakesOnlyTheOfferedLettersThenWaitsForSpace) {
 // No card is installed: a choice of a card that is not there says so and goes on without sound.
 INSTANTIATE_TEST_SUITE_P(
     Choices, SoundQuestion,
-    ::testing::Values(SoundCase{"NoSound", {'x', 'y', 'n', 'a', Key::kEnter, ' '}, 0},
-                      SoundCase{"UpperNoSound", {'N', ' '}, 0},
-                      SoundCase{"SoundBlasterWithoutCard",
-                                {'s', ' '},
-                                0,
-                                "No Sound Blaster found at 200h-280h: no music this time.\r\n"},
-                      SoundCase{"UltraSoundWithoutCard",
-                                {Key::kF1, 'G', 'x', ' '},
-                                0,
-                                "No UltraSound found at 220h: no music this time.\r\n"}),
+    ::testing::Values(
+        SoundCase{"NoSound", {'x', 'y', 'n', 'a', Key::kEnter, ' '}, music::Device::kNone},
+        SoundCase{"UpperNoSound", {'N', ' '}, music::Device::kNone},
+        SoundCase{"SoundBlasterWithoutCard",
+                  {'s', ' '},
+                  music::Device::kNone,
+                  "No Sound Blaster found at 200h-280h: no music this time.\r\n"},
+        SoundCase{"UltraSoundWithoutCard",
+                  {Key::kF1, 'G', 'x', ' '},
+                  music::Device::kNone,
+                  "No UltraSound found at 220h: no music this time.\r\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Pixels of the menu bar band of entry k (1-7) that show colour 200.
@@ -175,7 +176,7 @@ TEST(MainMenu, AfterAnEntryReturnsTheMenuIsRebuiltOnEntryOne) {
 
 TEST(MainMenu, FixedPaletteEntriesAfterTheSwitchToGraphics) {
   ScriptedMachine run({});
-  SoundDevice = 0;
+  SoundDevice = music::Device::kNone;
   ASSERT_TRUE(RunGraphicsPhase());
   const platform::Dac& dac = run.machine().dac();
   const auto& vga = platform::DefaultVgaPalette();
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Songs, SongLoadFailure,
 TEST(ShutDown, FadeWaitEndsWhenTheVolumeStandsStill) {
   ScriptedMachine run({});
   ASSERT_TRUE(RunGraphicsPhase());
-  SoundDevice = 1;
+  SoundDevice = music::Device::kSoundBlaster;
   MasterVolume = 40;  // no song runs, so nothing lowers it
   const platform::Tick start = run.machine().Now();
   ShutDown();

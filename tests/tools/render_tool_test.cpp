@@ -30,6 +30,7 @@ class RenderTool : public ::testing::Test {
         .write(reinterpret_cast<const char*>(song.data()),
                static_cast<std::streamsize>(song.size()));
     std::ofstream(work_ / "text.mod") << "Dear friend, this is no module at all.\n";
+    std::ofstream(work_ / "Datafile.qbx") << "fonts";
   }
   void TearDown() override {
     std::error_code ignored;
@@ -63,8 +64,10 @@ TEST_F(RenderTool, RefusalsSayWhyWithTheirExitCode) {
       {"song.mod ./song.mod --player gus --raw", 2, "would overwrite the song"},
       {"text.mod out.wav --player sb", 2, "not a module"},
       {"text.mod out.wav --player sb --raw", 2, "not a module"},
-      {"song.mod no/such/folder/out.wav --player sb --seconds 1", 1, "cannot write"},
-      {"song.mod no/such/folder/out.wav --player gus --seconds 1", 1, "cannot write"},
+      {"song.mod no/such/folder/out.wav --player sb --seconds 1", 2, "cannot write"},
+      {"song.mod no/such/folder/out.wav --player gus --seconds 1", 2, "cannot write"},
+      {"song.mod Datafile.qbx --player sb --seconds 1", 2, "would overwrite a file of the program"},
+      {"song.mod out.wav --player sb --seconds 24348", 2, "4 GB"},
   };
   for (const auto& row : table) {
     const ToolRun run = Render(row.arguments);
@@ -79,6 +82,8 @@ struct WavFormat {
   uint16_t channels = 0, bits = 0;
   uint32_t rate = 0, frames = 0;
   int peak = 0;  // largest distance from silence
+  // The data chunk holds whole frames, and the RIFF size is the file's less its first 8 bytes.
+  bool whole = false;
 };
 
 WavFormat ReadWav(const fs::path& file) {
@@ -94,6 +99,7 @@ WavFormat ReadWav(const fs::path& file) {
   const uint32_t bytes = u32(40);
   if (f.channels == 0 || f.bits == 0 || b.size() < 44 + size_t{bytes}) return f;
   f.frames = bytes / (f.channels * f.bits / 8);
+  f.whole = bytes % (f.channels * f.bits / 8) == 0 && u32(4) + 8 == b.size();
   for (size_t at = 44; at + f.bits / 8 <= 44 + size_t{bytes}; at += f.bits / 8) {
     const int value = f.bits == 8 ? b[at] - 128 : static_cast<int16_t>(u16(at));
     f.peak = std::max(f.peak, std::abs(value));
@@ -123,9 +129,15 @@ TEST_F(RenderTool, WritesEachStreamInItsFormatForTheTimeAsked) {
     EXPECT_EQ(wav.channels, row.channels) << row.arguments;
     EXPECT_EQ(wav.bits, row.bits) << row.arguments;
     EXPECT_NEAR(wav.rate, row.rate, row.rate / 100) << row.arguments;
-    // The song's two seconds, after the card's set-up and the load (under a second).
-    EXPECT_GE(wav.frames, 1.99 * wav.rate) << row.arguments;
-    EXPECT_LT(wav.frames, 3 * wav.rate) << row.arguments;
+    EXPECT_TRUE(wav.whole) << row.arguments;
+    // The mix is the two seconds asked for; a card's own stream also holds the card's set-up and
+    // the load (under a second).
+    if (std::string(row.arguments).ends_with("--raw")) {
+      EXPECT_GE(wav.frames, 1.99 * wav.rate) << row.arguments;
+      EXPECT_LT(wav.frames, 3 * wav.rate) << row.arguments;
+    } else {
+      EXPECT_EQ(wav.frames, 2 * wav.rate) << row.arguments;
+    }
     EXPECT_GT(wav.peak, row.loud) << row.arguments;
   }
 }

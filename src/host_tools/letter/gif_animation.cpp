@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+namespace host_tools {
+
 namespace {
 
 constexpr uint64_t kLongestDelay = 65535;  // hundredths: the field is 16 bits
@@ -52,6 +54,26 @@ bool PutControl(GifFileType* gif, uint64_t delay, int transparent) {
   return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, bytes) == GIF_OK;
 }
 
+// Each pixel of the row scale times over.
+void WidenRow(const uint8_t* row, int width, int scale, uint8_t* out) {
+  if (scale == 2) {
+    for (int x = 0; x < width; ++x) out[2 * x] = out[2 * x + 1] = row[x];
+    return;
+  }
+  for (int x = 0; x < width; ++x, out += scale)
+    std::memset(out, row[x], static_cast<size_t>(scale));
+}
+
+// The Netscape block: the repeats after the first play, 0 for ever.
+bool PutLoops(GifFileType* gif, int loops) {
+  const int repeats = loops == 0 ? 0 : loops - 1;
+  const GifByteType count[3] = {1, static_cast<GifByteType>(repeats & 0xFF),
+                                static_cast<GifByteType>(repeats >> 8)};
+  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+         EGifPutExtensionBlock(gif, 3, count) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
 // The frame's control block and image as giflib encodes them; empty when it fails. An encoder of
 // its own is told the screen first (it needs the global table), and that head and the file's end
 // it writes on closing are left out.
@@ -73,13 +95,18 @@ std::vector<uint8_t> Compress(const GifAnimation::Frame& frame,
                               frame.width * frame.scale, frame.height * frame.scale, false,
                               localMap) == GIF_OK;
   GifFreeMapObject(localMap);
-  std::vector<GifPixelType> line(static_cast<size_t>(frame.width) * frame.scale);
+  // At scale 1 the rows go to the encoder as they are; larger ones are widened once a row.
+  std::vector<GifPixelType> line(frame.scale > 1 ? static_cast<size_t>(frame.width) * frame.scale
+                                                 : 0);
   for (int y = 0; y < frame.height && ok; ++y) {
     const uint8_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
-    for (int x = 0; x < frame.width; ++x)
-      std::fill_n(line.begin() + static_cast<ptrdiff_t>(x) * frame.scale, frame.scale, row[x]);
+    GifPixelType* out = const_cast<GifPixelType*>(row);  // giflib takes the row as mutable
+    if (frame.scale > 1) {
+      out = line.data();
+      WidenRow(row, frame.width, frame.scale, out);
+    }
     for (int k = 0; k < frame.scale && ok; ++k)
-      ok = EGifPutLine(gif, line.data(), static_cast<int>(line.size())) == GIF_OK;
+      ok = EGifPutLine(gif, out, frame.width * frame.scale) == GIF_OK;
   }
   const size_t imageEnd = bytes.size();
   ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
@@ -130,8 +157,9 @@ GifAnimation::~GifAnimation() {
   if (file_) std::fclose(file_);
 }
 
-bool GifAnimation::Open(const std::string& path, int scale) {
+bool GifAnimation::Open(const std::string& path, int scale, int loops) {
   scale_ = scale;
+  loops_ = loops;
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return false;
   int error = 0;
@@ -183,6 +211,7 @@ void GifAnimation::Flush() {
               GIF_OK &&
           ok_;
     GifFreeMapObject(colours);
+    if (loops_ != 1) ok_ = PutLoops(gif_, loops_) && ok_;
     Queue(FirstFrame(next_, first));
   } else {
     Queue(ChangesFrame(next_, first));
@@ -300,3 +329,5 @@ void GifAnimation::WriteReady(size_t keepInFlight) {
         !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && ok_;
   }
 }
+
+}  // namespace host_tools

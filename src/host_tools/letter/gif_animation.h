@@ -2,7 +2,8 @@
 // 256 colours are the global colour table; a later picture is drawn as the rectangle around what
 // it changes, unchanged pixels transparent, and its colours are found in the global table (the
 // letter screens only rotate colours the table already holds) or else given a table of its own.
-// A picture that looks the same as the one before only lengthens that one's time.
+// A picture that looks the same as the one before only lengthens that one's time. An animation
+// that plays more than once says so in the Netscape application block browsers read.
 //
 // Each frame is compressed by an encoder of its own on a few threads while the next pictures
 // come; the frames go into the file in their order.
@@ -19,7 +20,10 @@
 
 #include "host_tools/letter/letter_picture.h"
 
+// giflib's file, declared where giflib declares it.
 struct GifFileType;
+
+namespace host_tools {
 
 // The pixels (linear indices, in order) at which `to` looks different from `from`: another colour
 // index showing another colour, or the same index recoloured. stopAtFirst: at most one.
@@ -32,7 +36,8 @@ class GifAnimation {
   GifAnimation(const GifAnimation&) = delete;
   GifAnimation& operator=(const GifAnimation&) = delete;
 
-  bool Open(const std::string& path, int scale);
+  // loops: times the animation plays in all, 0 for ever.
+  bool Open(const std::string& path, int scale, int loops = 1);
   // The picture, shown for delay hundredths of a second.
   bool Add(const Picture& picture, uint64_t delay);
   // The picture in place of the one added last (not yet written), with that one's time and delay
@@ -62,6 +67,7 @@ class GifAnimation {
   std::FILE* file_ = nullptr;
   GifFileType* gif_ = nullptr;  // writes the file's head and its end
   int scale_ = 1;
+  int loops_ = 1;
   bool ok_ = true;
   bool pending_ = false;
   Picture next_;  // the picture not yet written, and how long it stands
@@ -73,3 +79,5 @@ class GifAnimation {
   size_t threads_ = 1;
   std::deque<std::future<std::vector<uint8_t>>> inFlight_;  // compressed frames, in order
 };
+
+}  // namespace host_tools

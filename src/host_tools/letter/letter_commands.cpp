@@ -7,22 +7,31 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host_tools/letter/film_file.h"
 #include "host_tools/letter/gif_animation.h"
 #include "host_tools/letter/letter_info.h"
 #include "host_tools/letter/letter_picture.h"
 #include "host_tools/letter/letter_replay.h"
 #include "host_tools/letter/letter_web_page.h"
-#include "host_tools/letter/output_file.h"
 #include "host_tools/letter/page_text.h"
 #include "host_tools/letter/replay_drive.h"
+#include "host_tools/letter/replay_film.h"
 #include "host_tools/letter/replay_gif.h"
+#include "platform/audio/wav_writer.h"
+#include "platform/dos/write_protection.h"
+#include "platform/hosts/output_file.h"
 #include "platform/support/frame_renderer.h"
 #include "screen/regions.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
+using platform::OutputFile;
+using platform::SamePath;
 
 int Say(int code, const std::string& text) {
   std::fprintf(stderr, "quillbox-letter: %s\n", text.c_str());
@@ -33,18 +42,22 @@ namespace {
 
 // The DOS layer sizes files in 32 signed bits.
 constexpr uintmax_t kLargestLetter = 0x7FFFFFFF;
+// The replay's pace and the WAV of its music: 44,100 frames a second of 16-bit stereo.
+constexpr double kReplayFramesPerSecond = 70.086;
+constexpr double kReplayAudioBytesPerSecond = 44100.0 * 4;
 
-// The page as the replay leaves it.
-class LastPicture : public ReplayWatcher {
+// The page as the replay leaves it, or as it stands at a moment of it.
+class PictureAt : public ReplayWatcher {
  public:
-  explicit LastPicture(bool noStars) : noStars_(noStars) {}
+  PictureAt(bool noStars, std::optional<double> at) : noStars_(noStars), at_(at) {}
   void OnReplayFrame(const platform::FrameView& view, uint64_t index, uint64_t frames) override {
-    if (index == frames) TakePicture(view, noStars_, picture);
+    if (index == (at_ ? FrameAt(*at_, frames) : frames)) TakePicture(view, noStars_, picture);
   }
   Picture picture;
 
  private:
   bool noStars_;
+  std::optional<double> at_;
 };
 
 // The page's characters as the replay leaves it, drawn in the code font.
@@ -80,6 +93,29 @@ bool Readable(const std::string& path, std::string& why) {
   return true;
 }
 
+ReplaySound SoundOf(MusicPlayer player) {
+  return player == MusicPlayer::kUltraSound ? ReplaySound::kUltraSound : ReplaySound::kSoundBlaster;
+}
+
+// The film and its music from one run.
+int ExportFilm(const LetterOptions& o, ReplayPlan& plan, const OutputFile& out) {
+  std::error_code error;
+  const uint64_t frames = ReplayFrames(fs::file_size(o.letter, error));
+  FilmFile film;
+  std::string why;
+  if (!film.Open(out.temporary(), FilmFormatOf(o.out), o.scale, why))
+    return Say(kFailed, "cannot write " + out.path() + ": " + why);
+  ReplayFilm replay(film, frames, o.speed, o.hold, o.noStars);
+  plan.sound = SoundOf(o.player);
+  plan.song = o.song;
+  plan.framesAfter = replay.FramesAfterReplay();
+  plan.onAudio = [&replay](const int16_t* sound, size_t count) { replay.OnSound(sound, count); };
+  if (const int code = RunReplay(plan, replay); code != 0) return code;
+  if (!replay.Finish()) return Say(kFailed, "cannot write " + out.path() + ": " + replay.failure());
+  if (!film.Close(why)) return Say(kFailed, "cannot write " + out.path() + ": " + why);
+  return kWritten;
+}
+
 // The web page: the poster and the text from two replays here, the rest packed in for the
 // browser's own replay.
 int WriteWebPage(const LetterOptions& o, ReplayPlan plan, const std::string& out) {
@@ -103,7 +139,7 @@ int WriteWebPage(const LetterOptions& o, ReplayPlan plan, const std::string& out
   if (parts.datafile.empty() || parts.song.empty())
     return Say(kFailed, "cannot read the data file or the song");
 
-  LastPicture poster(false);
+  PictureAt poster(false, std::nullopt);
   if (const int code = RunReplay(plan, poster); code != 0) return code;
   // The poster goes through a file of its own beside the output, as every PNG of the tool.
   const std::string posterPath = out + ".poster.png";
@@ -149,10 +185,13 @@ int RunExport(const LetterOptions& o) {
   OutputFile& out = *outputs.front();
 
   // Every output is refused before any work.
+  const platform::WriteProtection shipped = ProgramFilesProtection();
   std::string why;
   for (size_t i = 0; i < outputs.size(); ++i) {
     const std::string& path = outputs[i]->path();
     if (!outputs[i]->Check(why)) return Say(kRefused, "cannot write " + path + ": " + why);
+    if (shipped.Refuses(fs::path(path)))
+      return Say(kRefused, path + " would overwrite a file of the program");
     if (SamePath(path, o.letter)) return Say(kRefused, path + " would overwrite the letter");
     if (!o.song.empty() && SamePath(path, o.song))
       return Say(kRefused, path + " would overwrite the song");
@@ -161,8 +200,15 @@ int RunExport(const LetterOptions& o) {
   }
   if (!Readable(o.letter, why)) return Say(kFailed, "cannot read " + o.letter + ": " + why);
   std::error_code error;
-  if (fs::file_size(o.letter, error) > kLargestLetter)
+  const uintmax_t letterBytes = fs::file_size(o.letter, error);
+  if (letterBytes > kLargestLetter)
     return Say(kFailed, o.letter + " is too large for a file of the PC");
+  if (audio && static_cast<double>(ReplayFrames(letterBytes)) / kReplayFramesPerSecond *
+                       kReplayAudioBytesPerSecond >
+                   static_cast<double>(platform::WavWriter::kMaxDataBytes))
+    return Say(kRefused, audio->path() +
+                             ": the replay's music would pass the 4 GB a WAV file "
+                             "can hold");
   if (!o.song.empty() && !Readable(o.song, why))
     return Say(kFailed, "cannot read " + o.song + ": " + why);
   for (auto& output : outputs)
@@ -172,15 +218,15 @@ int RunExport(const LetterOptions& o) {
   plan.letter = o.letter;
   plan.font = o.font;
   if (audio) {
-    plan.sound = o.player == MusicPlayer::kUltraSound ? ReplaySound::kUltraSound
-                                                      : ReplaySound::kSoundBlaster;
+    plan.sound = SoundOf(o.player);
     plan.song = o.song;
     plan.audioOut = audio->temporary();
+    plan.audioOutName = audio->path();
   }
 
   switch (o.command) {
     case LetterCommand::kPng: {
-      LastPicture last(o.noStars);
+      PictureAt last(o.noStars, o.at);
       if (const int code = RunReplay(plan, last); code != 0) return code;
       if (!WritePicturePng(out.temporary(), last.picture, o.scale))
         return Say(kFailed, "cannot write " + out.path());
@@ -199,12 +245,16 @@ int RunExport(const LetterOptions& o) {
     }
     case LetterCommand::kGif: {
       GifAnimation gif;
-      if (!gif.Open(out.temporary(), o.scale)) return Say(kFailed, "cannot write " + out.path());
-      ReplayGif replay(gif, o.speed, o.noStars);
+      if (!gif.Open(out.temporary(), o.scale, o.loops))
+        return Say(kFailed, "cannot write " + out.path());
+      ReplayGif replay(gif, o.speed, o.hold, o.noStars);
       if (const int code = RunReplay(plan, replay); code != 0) return code;
       if (!gif.Close() || !replay.ok()) return Say(kFailed, "cannot write " + out.path());
       break;
     }
+    case LetterCommand::kVideo:
+      if (const int code = ExportFilm(o, plan, out); code != kWritten) return code;
+      break;
     case LetterCommand::kHtml:
       if (const int code = WriteWebPage(o, plan, out.temporary()); code != kWritten) return code;
       break;
@@ -216,3 +266,5 @@ int RunExport(const LetterOptions& o) {
     if (!output->Commit(why)) return Say(kFailed, "cannot write " + output->path() + ": " + why);
   return kWritten;
 }
+
+}  // namespace host_tools

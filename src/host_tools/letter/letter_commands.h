@@ -5,6 +5,8 @@
 
 #include "host_tools/letter/letter_options.h"
 
+namespace host_tools {
+
 // Exit codes: written; a letter, data file or song that cannot be read, or a failed replay; a bad
 // command line or an output that cannot be written (refused before any work).
 constexpr int kWritten = 0, kFailed = 1, kRefused = 2;
@@ -16,3 +18,5 @@ int Say(int code, const std::string& text);
 int RunInfo(const LetterOptions& options);
 // png, text and gif.
 int RunExport(const LetterOptions& options);
+
+}  // namespace host_tools

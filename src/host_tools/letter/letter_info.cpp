@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+namespace host_tools {
+
 using letters::InkForScanCode;
 using letters::kScanEsc;
 
@@ -106,3 +108,5 @@ std::string FormatLetterInfo(const LetterInfo& info) {
   }
   return out;
 }
+
+}  // namespace host_tools

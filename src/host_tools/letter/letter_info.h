@@ -10,6 +10,8 @@
 
 #include "letters/letter_keys.h"
 
+namespace host_tools {
+
 // Display frames between two replayed events, and the display's rate.
 constexpr int kFramesPerKey = 5;
 constexpr double kDisplayHz = 70.086;
@@ -42,3 +44,5 @@ LetterInfo ReadLetterInfo(const std::vector<uint8_t>& letter);
 
 // The report `quillbox-letter info` prints.
 std::string FormatLetterInfo(const LetterInfo& info);
+
+}  // namespace host_tools

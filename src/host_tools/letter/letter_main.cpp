@@ -4,6 +4,8 @@
 #include "host_tools/letter/letter_commands.h"
 #include "host_tools/letter/letter_options.h"
 
+using namespace host_tools;
+
 int main(int argc, char** argv) {
   const ParsedLetterOptions parsed = ParseLetterOptions(argc, argv);
   if (parsed.help) {

@@ -5,6 +5,8 @@
 
 #include "platform/support/frame_renderer.h"
 
+namespace host_tools {
+
 namespace {
 constexpr uint8_t kFirstStarColour = 216, kLastStarColour = 248;
 }  // namespace
@@ -28,3 +30,5 @@ bool WritePicturePng(const std::string& path, const Picture& picture, int scale)
   }
   return platform::WritePng(path.c_str(), rgb.data(), width, height);
 }
+
+}  // namespace host_tools

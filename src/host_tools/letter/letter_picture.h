@@ -9,6 +9,8 @@
 
 #include "platform/hosts/headless/headless_run.h"
 
+namespace host_tools {
+
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 400;
 
@@ -23,3 +25,5 @@ void TakePicture(const platform::FrameView& view, bool noStars, Picture& picture
 
 // Writes the picture as an RGB PNG, each pixel scale x scale; false when it cannot be written.
 bool WritePicturePng(const std::string& path, const Picture& picture, int scale);
+
+}  // namespace host_tools

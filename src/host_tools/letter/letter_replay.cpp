@@ -1,6 +1,7 @@
 // Setting up the replay's drive and machine and following the replay's frames.
 #include "host_tools/letter/letter_replay.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -9,6 +10,8 @@
 #include "host_tools/letter/progress.h"
 #include "host_tools/letter/replay_drive.h"
 #include "shell/shell_program.h"
+
+namespace host_tools {
 
 namespace fs = std::filesystem;
 
@@ -48,7 +51,7 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
   } else {
     if (!datafile)
       return std::string("no ") + kDataFileName +
-             " in the current folder or beside quillbox-letter";
+             " in the current folder, beside quillbox-letter or in its share/quillbox";
     if (!drive.CopyIn(*datafile, kDataFileName, error)) return error;
   }
   if (plan.sound != ReplaySound::kNone) {
@@ -57,7 +60,8 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
       const auto found = FindProgramFile(kSongName);
       if (!found)
         return std::string("no ") + kSongName +
-               " in the current folder or beside quillbox-letter (give one with --song)";
+               " in the current folder, beside quillbox-letter or in its share/quillbox (give one "
+               "with --song)";
       song = *found;
     }
     if (!drive.CopyIn(song, kSongName, error)) return error;
@@ -70,7 +74,7 @@ platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive&
                                       uint64_t frames) {
   platform::MachineConfig config = ReplayMachineConfig(plan.sound, drive.root().string());
   if (plan.sound != ReplaySound::kNone) config.audioOut = plan.audioOut;
-  config.maxFrames = frames + kFramesToReach;
+  config.maxFrames = frames + plan.framesAfter + kFramesToReach;
   return config;
 }
 
@@ -78,7 +82,8 @@ platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive&
 // go to the watcher; the run ends after the last one.
 class ReplayFollower {
  public:
-  ReplayFollower(ReplayWatcher& watcher, uint64_t frames) : watcher_(watcher), frames_(frames) {}
+  ReplayFollower(ReplayWatcher& watcher, uint64_t frames, uint64_t framesAfter)
+      : watcher_(watcher), frames_(frames), framesAfter_(framesAfter) {}
 
   bool OnFrame(const platform::FrameView& view) {
     if (StopRequests::requested()) return false;
@@ -88,9 +93,10 @@ class ReplayFollower {
       if (!view.graphics) return false;  // still in text mode: the program went elsewhere
     }
     const uint64_t index = view.frame - *first_ + 1;
-    if (index > frames_) return false;
+    if (index > frames_ + framesAfter_) return false;
+    progress_.Update(index, frames_ + framesAfter_);
+    if (index > frames_) return true;
     watcher_.OnReplayFrame(view, index, frames_);
-    progress_.Update(index, frames_);
     delivered_ = index;
     return true;
   }
@@ -100,6 +106,7 @@ class ReplayFollower {
  private:
   ReplayWatcher& watcher_;
   uint64_t frames_;
+  uint64_t framesAfter_;
   std::optional<uint64_t> first_;
   uint64_t delivered_ = 0;
   Progress progress_;
@@ -127,6 +134,13 @@ uint64_t ReplayFrames(uint64_t letterBytes) {
   return keys == 0 ? 1 : keys * kFramesPerKey;
 }
 
+uint64_t FrameAt(double seconds, uint64_t frames) {
+  // A whole number of frames' time, however it was rounded on its way here, falls on its frame.
+  const double frame = std::floor(seconds * kDisplayHz + 1e-6);
+  if (!(frame < static_cast<double>(frames))) return frames;
+  return frame < 0 ? 1 : static_cast<uint64_t>(frame) + 1;
+}
+
 int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   std::error_code error;
   const auto bytes = fs::file_size(plan.letter, error);
@@ -136,19 +150,24 @@ int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher) {
   ReplayDrive drive;
   if (const std::string why = FillDrive(plan, drive); !why.empty()) return Failed(why);
 
-  ReplayFollower follower(watcher, frames);
+  ReplayFollower follower(watcher, frames, plan.framesAfter);
   platform::HeadlessWatch watch;
   watch.onFrame = [&follower](const platform::FrameView& view) { return follower.OnFrame(view); };
   watch.audioFromScriptEnd = true;
+  watch.onAudio = plan.onAudio;
   watch.echoConsole = false;
   watch.name = "quillbox-letter";
+  watch.audioOutName = plan.audioOutName;
   const auto script = platform::ParseKeyScript(ReplayKeyScript(plan.sound, plan.font));
   if (!script.error.empty()) return Failed("internal error: " + script.error);
 
   const int code = platform::RunHeadless(ReplayMachine(plan, drive, frames), script.commands, watch,
                                          shell::QuillboxProgram);
   if (StopRequests::requested()) return kStopped;
+  if (code == 1) return 1;  // a write that failed, said by the run
   if (code != 0 || !follower.complete())
     return Failed("the program did not replay the letter to its end");
   return 0;
 }
+
+}  // namespace host_tools

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "host_tools/letter/replay_keys.h"
 #include "platform/hosts/headless/headless_run.h"
+
+namespace host_tools {
 
 struct ReplayPlan {
   std::filesystem::path letter;
@@ -17,7 +20,12 @@ struct ReplayPlan {
   ReplaySound sound = ReplaySound::kNone;
   std::filesystem::path song;  // with sound: the song (the default song when empty)
   std::string audioOut;        // with sound: the WAV file of the replay's music
+  std::string audioOutName;    // how messages name it
   bool codeFont = false;       // every font of the data file is the code font (page_text.h)
+  // With sound: the music as it is made, from the replay's first frame (as audioOut has it).
+  std::function<void(const int16_t* frames, size_t count)> onAudio;
+  // Frames the run goes on after the replay's last one, for the music that follows it.
+  uint64_t framesAfter = 0;
 };
 
 class ReplayWatcher {
@@ -46,6 +54,9 @@ class StopRequests {
 
 // The frames a replay of a letter of this many bytes shows.
 uint64_t ReplayFrames(uint64_t letterBytes);
+// The frame (1 to frames) that stands at seconds from the replay's start, frame 1 standing from
+// 0; the last one from its start on.
+uint64_t FrameAt(double seconds, uint64_t frames);
 
 // The exit code of an export stopped by a request, as a shell gives it for Ctrl+C.
 constexpr int kStopped = 130;
@@ -53,3 +64,5 @@ constexpr int kStopped = 130;
 // Runs the replay. Returns 0, 1 when it could not be set up or did not run to its end (said on
 // stderr), or kStopped.
 int RunReplay(const ReplayPlan& plan, ReplayWatcher& watcher);
+
+}  // namespace host_tools

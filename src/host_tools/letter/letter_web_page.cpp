@@ -8,6 +8,8 @@
 #include "host_tools/letter/page_text.h"
 #include "host_tools/letter/replay_drive.h"
 
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -128,3 +130,5 @@ std::vector<uint8_t> Deflated(const std::vector<uint8_t>& bytes) {
   out.resize(size);
   return out;
 }
+
+}  // namespace host_tools

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace host_tools {
+
 // At most this many bytes, however long the letter.
 constexpr uint64_t kLargestWebPage = 2 * 1024 * 1024;
 
@@ -33,3 +35,5 @@ std::string MakeWebPage(const std::filesystem::path& folder, const WebPageParts&
 std::string Base64(const std::vector<uint8_t>& bytes);
 // Bytes in zlib's deflate format, as the browser's DecompressionStream("deflate") reads them.
 std::vector<uint8_t> Deflated(const std::vector<uint8_t>& bytes);
+
+}  // namespace host_tools

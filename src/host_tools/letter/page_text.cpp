@@ -6,6 +6,8 @@
 
 #include "platform/support/cp437.h"
 
+namespace host_tools {
+
 namespace {
 
 constexpr int kFirstPageRow = 9;
@@ -176,3 +178,5 @@ std::string PageHtml(const PageCells& page, const std::array<uint32_t, 256>& col
   out += "</pre>\n</body>\n</html>\n";
   return out;
 }
+
+}  // namespace host_tools

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace host_tools {
+
 constexpr int kPageColumns = 80;
 constexpr int kPageRows = 16;  // text rows 9-24
 
@@ -37,3 +39,5 @@ std::string EscapeHtml(std::string_view utf8);
 // darkened when the reader's browser prefers a light scheme.
 std::string PageHtml(const PageCells& page, const std::array<uint32_t, 256>& colours,
                      const std::string& title);
+
+}  // namespace host_tools

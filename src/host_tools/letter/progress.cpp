@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace host_tools {
+
 namespace {
 constexpr auto kQuietStart = std::chrono::seconds(1);
 constexpr auto kRedraw = std::chrono::milliseconds(200);
@@ -53,3 +55,5 @@ void Progress::Update(uint64_t done, uint64_t total) {
   std::fflush(stderr);
   shown_ = true;
 }
+
+}  // namespace host_tools

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace host_tools {
+
 class Progress {
  public:
   Progress();
@@ -25,3 +27,5 @@ class Progress {
   int lastTenth_ = -1;
   uint32_t calls_ = 0;
 };
+
+}  // namespace host_tools

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/hosts/install_paths.h"
+
+namespace host_tools {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,10 +37,23 @@ std::optional<fs::path> FindIn(const fs::path& folder, const std::string& name) 
 std::optional<fs::path> FindProgramFile(const std::string& name) {
   std::error_code error;
   if (auto here = FindIn(fs::current_path(error), name)) return here;
+  const fs::path self = platform::ThisExecutable();
+  if (self.empty()) return std::nullopt;
+  if (auto beside = FindIn(self.parent_path(), name)) return beside;
+  // Installed: the shipped folder beside the bin folder, else the system's.
+  if (auto shipped = platform::ShippedFolderOf(self))
+    if (auto found = FindIn(*shipped, name)) return found;
+  return FindIn(kSystemShippedFolder, name);
+}
+
+platform::WriteProtection ProgramFilesProtection() {
+  std::error_code error;
+  platform::WriteProtection shipped = platform::WriteProtection::ShippedIn(fs::current_path(error));
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error)
-    if (auto beside = FindIn(self.parent_path(), name)) return beside;
-  return std::nullopt;
+  if (!error) shipped.Add(platform::WriteProtection::ShippedIn(self.parent_path()));
+  if (const auto installed = platform::ShippedFolderOf(self)) shipped.Protect(*installed);
+  shipped.Protect(kSystemShippedFolder);
+  return shipped;
 }
 
 ReplayDrive::~ReplayDrive() {
@@ -80,3 +97,5 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
   if (in.bad()) return std::nullopt;
   return bytes;
 }
+
+}  // namespace host_tools

@@ -5,6 +5,8 @@
 
 #include "host_tools/letter/letter_info.h"
 
+namespace host_tools {
+
 namespace {
 constexpr uint64_t kShortestDelay = 2;  // hundredths
 }  // namespace
@@ -19,7 +21,7 @@ void ReplayGif::OnReplayFrame(const platform::FrameView& view, uint64_t index, u
   if (keys == 0) {
     // No keys: the screen the replay ends on, for no time.
     TakePicture(view, noStars_, picture_);
-    ok_ = gif_.Add(picture_, 0) && ok_;
+    ok_ = gif_.Add(picture_, holdHundredths_) && ok_;
     return;
   }
   if (index % kFramesPerKey != 0) return;
@@ -28,9 +30,12 @@ void ReplayGif::OnReplayFrame(const platform::FrameView& view, uint64_t index, u
   const bool tooShort = until - shownUntil_ < kShortestDelay;
   if (tooShort && key != keys) return;
   TakePicture(view, noStars_, picture_);
+  const uint64_t delay = until - shownUntil_ + (key == keys ? holdHundredths_ : 0);
   if (tooShort)
-    ok_ = gif_.ReplaceLast(picture_, until - shownUntil_) && ok_;
+    ok_ = gif_.ReplaceLast(picture_, delay) && ok_;
   else
-    ok_ = gif_.Add(picture_, until - shownUntil_) && ok_;
+    ok_ = gif_.Add(picture_, delay) && ok_;
   shownUntil_ = until;
 }
+
+}  // namespace host_tools

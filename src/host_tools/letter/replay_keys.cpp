@@ -1,6 +1,8 @@
 // The key path to a letter's replay.
 #include "host_tools/letter/replay_keys.h"
 
+namespace host_tools {
+
 namespace {
 
 constexpr uint32_t kSeed = 7;
@@ -42,3 +44,5 @@ platform::MachineConfig ReplayMachineConfig(ReplaySound sound, const std::string
       sound == ReplaySound::kUltraSound ? platform::GusModel::kGus : platform::GusModel::kNone;
   return config;
 }
+
+}  // namespace host_tools

@@ -6,19 +6,14 @@
 #include "gusplayer/gus_player.h"
 #include "host_tools/render/render.h"
 #include "host_tools/render/render_machine.h"
+#include "music/song_control.h"
 
-namespace {
-
-uint32_t& GusAddress(int entry) {
-  return *static_cast<uint32_t*>(gusplayer::GusVariableTable[entry]);
-}
-
-}  // namespace
+namespace host_tools {
 
 int RenderWithUltraSound(const RenderOptions& options) {
   const auto song = FindRenderSong(options);
   if (!song) return kRenderSongNotLoaded;
-  platform::MachineConfig config = RenderMachineConfig(*song);
+  platform::MachineConfig config = RenderMachineConfig(options, *song);
   config.gusModel = platform::GusModel::kGus;
   // The player finds the card through ULTRASND, as in the program.
   config.env.emplace_back("ULTRASND", "240,3,3,5,5");
@@ -28,24 +23,24 @@ int RenderWithUltraSound(const RenderOptions& options) {
   if (!render.OpenOutput()) return kRenderFailed;
 
   // As the program does it: start-up, the card reset, the song, and its fade to full volume.
+  constexpr music::Device kCard = music::Device::kUltraSound;
   gusplayer::GusStartUp();
   gusplayer::GusResetCard();
-  GusAddress(gusplayer::kGusVarDramBase) = 0;
-  const uint8_t result = gusplayer::GusLoadModule(render.DosNameOf(*song));
-  if (result != 0) {
+  const music::SongLoad load = music::StartSong(kCard, render.DosNameOf(*song));
+  if (load != music::SongLoad::kLoaded) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: %s\n", options.song.c_str(),
-                 result == 1 ? "the file cannot be opened" : "not enough memory for it");
-    gusplayer::GusResetCard();
+                 load == music::SongLoad::kCannotOpen ? "the file cannot be opened"
+                                                      : "not enough memory for it");
+    music::ReleaseCard(kCard);
     render.DiscardOutput();
     return kRenderSongNotLoaded;
   }
-  GusAddress(gusplayer::kGusVarDramBase) = GusAddress(gusplayer::kGusVarDramNextFree);
-  gusplayer::GusStartPlaying();
-  gusplayer::GusSetVolume(64);
   render.Play();
-  gusplayer::GusStopPlaying();
-  gusplayer::GusResetCard();
+  music::StopSong(kCard, music::Ending::kCut);
+  music::ReleaseCard(kCard);
   render.machine().FlushCardRecordings();
   render.PullAudio();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }
+
+}  // namespace host_tools

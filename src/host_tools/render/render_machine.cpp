@@ -1,10 +1,16 @@
 // The machine, song lookup, playing loop and WAV output shared by the players' render functions.
 #include "host_tools/render/render_machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
+#include "platform/dos/write_protection.h"
+#include "platform/hosts/install_paths.h"
+#include "platform/hosts/output_file.h"
 #include "platform/pc.h"
+
+namespace host_tools {
 
 namespace fs = std::filesystem;
 
@@ -15,20 +21,35 @@ std::optional<fs::path> FindRenderSong(const RenderOptions& options) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: file not found\n", options.song.c_str());
     return std::nullopt;
   }
-  // The output is opened before the song is read, so the song as OUT would be lost.
-  if (fs::equivalent(song, options.out, error)) {
-    std::fprintf(stderr, "quillbox-render: %s would overwrite the song\n", options.out.c_str());
+  const auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "quillbox-render: %s\n", why.c_str());
     return std::nullopt;
+  };
+  std::string why;
+  if (!platform::OutputFile(options.out).Check(why))
+    return refuse("cannot write " + options.out + ": " + why);
+  // The output is opened before the song is read, so the song as OUT would be lost.
+  if (platform::SamePath(song.string(), options.out))
+    return refuse(options.out + " would overwrite the song");
+  platform::WriteProtection shipped = platform::WriteProtection::ShippedIn(song.parent_path());
+  shipped.Add(platform::WriteProtection::ShippedIn(fs::current_path(error)));
+  if (const fs::path self = platform::ThisExecutable(); !self.empty()) {
+    shipped.Add(platform::WriteProtection::ShippedIn(self.parent_path()));
+    if (const auto installed = platform::ShippedFolderOf(self)) shipped.Protect(*installed);
   }
+  shipped.Protect("/usr/share/quillbox");
+  if (shipped.Refuses(fs::path(options.out)))
+    return refuse(options.out + " would overwrite a file of the program");
   return song;
 }
 
-platform::MachineConfig RenderMachineConfig(const fs::path& song) {
+platform::MachineConfig RenderMachineConfig(const RenderOptions& options, const fs::path& song) {
   platform::MachineConfig config;
   config.headless = true;
   config.driveC = song.parent_path().string();
   config.sbModel = platform::SbModel::kNone;
   config.gusModel = platform::GusModel::kNone;
+  config.cardLevel = options.cardLevel;
   return config;
 }
 
@@ -39,8 +60,10 @@ RenderMachine::RenderMachine(const RenderOptions& options, platform::MachineConf
 }
 
 bool RenderMachine::OpenOutput() {
+  framesWanted_ = static_cast<uint64_t>(options_.seconds * machine_.mixRate() + 0.5);
   if (!options_.raw && !mixed_.Open(options_.out, machine_.mixRate(), 2, 16)) {
-    std::fprintf(stderr, "quillbox-render: cannot write %s\n", options_.out.c_str());
+    std::fprintf(stderr, "quillbox-render: cannot write %s: %s\n", options_.out.c_str(),
+                 mixed_.error().c_str());
     return false;
   }
   return true;
@@ -73,12 +96,35 @@ void RenderMachine::PullAudio() {
   for (;;) {
     const size_t got = machine_.PullMix(frames_.data(), frames_.size() / 2);
     if (got == 0) return;
-    mixed_.Write(frames_.data(), got * 2 * sizeof(int16_t));
+    // What the mixer made past the end asked for is left out.
+    const auto kept = static_cast<size_t>(std::min<uint64_t>(got, framesWanted_ - framesWritten_));
+    mixed_.Write(frames_.data(), kept * 2 * sizeof(int16_t));
+    framesWritten_ += kept;
   }
 }
 
-void RenderMachine::DiscardOutput() {
-  mixed_.Close();
-  std::error_code ignored;
-  fs::remove(options_.out, ignored);
+bool RenderMachine::Finish() {
+  bool ok = machine_.EndRecordings("quillbox-render");
+  if (options_.raw) return ok;
+  // A mix that came out short ends in silence, so the file is as long as asked for.
+  std::fill(frames_.begin(), frames_.end(), int16_t{0});
+  while (framesWritten_ < framesWanted_) {
+    const auto n =
+        static_cast<size_t>(std::min<uint64_t>(frames_.size() / 2, framesWanted_ - framesWritten_));
+    mixed_.Write(frames_.data(), n * 2 * sizeof(int16_t));
+    framesWritten_ += n;
+  }
+  if (!mixed_.Close()) {
+    std::fprintf(stderr, "quillbox-render: cannot write %s: %s\n", options_.out.c_str(),
+                 mixed_.error().c_str());
+    ok = false;
+  }
+  return ok;
 }
+
+void RenderMachine::DiscardOutput() {
+  mixed_.Discard();
+  machine_.DiscardRecordings();
+}
+
+}  // namespace host_tools

@@ -14,12 +14,17 @@
 #include "platform/hosts/host_tool.h"
 #include "platform/machine/machine_config.h"
 
-// The song's absolute host path; nullopt (said on stderr) when there is no such file or when
-// the output would be the song itself.
+namespace host_tools {
+
+// The song's absolute host path; nullopt (said on stderr) when there is no such file, or when the
+// output cannot be written as named: a file that may not be written, the song itself or a file
+// the program ships.
 std::optional<std::filesystem::path> FindRenderSong(const RenderOptions& options);
 
-// A headless machine with no cards whose drive C: is the song's folder; the player adds its card.
-platform::MachineConfig RenderMachineConfig(const std::filesystem::path& song);
+// A headless machine with no cards whose drive C: is the song's folder, at the options' card
+// level; the player adds its card.
+platform::MachineConfig RenderMachineConfig(const RenderOptions& options,
+                                            const std::filesystem::path& song);
 
 // The machine a render runs on, current while this object lives, and the WAV file of its mix.
 class RenderMachine {
@@ -40,8 +45,12 @@ class RenderMachine {
   // comes and, on long renders, the progress.
   void Play();
 
-  // Writes what the mixer still holds (after the player has stopped).
+  // Writes what the mixer still holds (after the player has stopped), up to the length asked for.
   void PullAudio();
+
+  // Puts OUT in place, as long as asked for; false, said on stderr, when a write failed (no file
+  // is left then).
+  bool Finish();
 
   // A song that cannot be loaded leaves no file at OUT: a header-only or probe-only WAV would
   // pass for a render.
@@ -52,4 +61,8 @@ class RenderMachine {
   platform::ToolMachine machine_;
   platform::WavWriter mixed_;
   std::vector<int16_t> frames_;
+  uint64_t framesWanted_ = 0;  // of the mix: the seconds asked for
+  uint64_t framesWritten_ = 0;
 };
+
+}  // namespace host_tools

@@ -5,12 +5,15 @@
 
 #include "host_tools/render/render.h"
 #include "host_tools/render/render_machine.h"
+#include "music/song_control.h"
 #include "sbplayer/sb_player.h"
+
+namespace host_tools {
 
 int RenderWithSoundBlaster(const RenderOptions& options) {
   const auto song = FindRenderSong(options);
   if (!song) return kRenderSongNotLoaded;
-  platform::MachineConfig config = RenderMachineConfig(*song);
+  platform::MachineConfig config = RenderMachineConfig(options, *song);
   config.sbModel = options.sbCard;
   if (options.raw) config.sbOut = options.out;
 
@@ -28,21 +31,24 @@ int RenderWithSoundBlaster(const RenderOptions& options) {
   sbplayer::SbResetDsp();
   sbplayer::SbSetRowLength(66);
   sbplayer::SbSetMixRate(22);
-  const int16_t result = sbplayer::SbLoadModule(render.DosNameOf(*song), sbplayer::DefaultRateCode);
-  if (result != 0) {
+  constexpr music::Device kCard = music::Device::kSoundBlaster;
+  const music::SongLoad load = music::StartSong(kCard, render.DosNameOf(*song));
+  if (load != music::SongLoad::kLoaded) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: %s\n", options.song.c_str(),
-                 result == -1 ? "the file cannot be opened" : "not a module the player can read");
+                 load == music::SongLoad::kCannotOpen ? "the file cannot be opened"
+                                                      : "not a module the player can read");
     machine.RunExitChain();
     render.DiscardOutput();
     return kRenderSongNotLoaded;
   }
-  sbplayer::SbStartPlaying();
   render.Play();
-  sbplayer::SbStopPlaying();
+  music::StopSong(kCard, music::Ending::kCut);
+  // The recordings end where the song stopped, before the card's reset.
   machine.FlushCardRecordings();
   render.PullAudio();
-  sbplayer::SbFreeModule();
-  sbplayer::SbResetDsp();
+  music::ReleaseCard(kCard);
   machine.RunExitChain();
-  return kRenderOk;
+  return render.Finish() ? kRenderOk : kRenderFailed;
 }
+
+}  // namespace host_tools

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/audio/ac_coupling.h"
 #include "platform/audio/output_limiter.h"
 #include "platform/audio/polyphase_filter.h"
 
@@ -49,8 +50,9 @@ struct AudioMixer::Shared {
   OutputLimiter limiter;
   // By squeeze (1 for every upsampled input).
   std::map<double, std::shared_ptr<const PolyphaseFilter>> filters;
-  std::vector<float> mixLeft;
-  std::vector<float> mixRight;
+  // The mix as interleaved left and right; all zeros between pulls (ToSamples clears what it
+  // takes), so a pull need not clear it first.
+  std::vector<float> mix;
 };
 
 // One input: its frames as floats, the rate of each stretch of them, and where output stands.
@@ -61,15 +63,22 @@ struct AudioMixer::Channel : AudioInput {
     std::shared_ptr<const PolyphaseFilter> filter;
   };
 
-  Channel(AudioMixer& owner, std::string channelName, float inputGain)
+  Channel(AudioMixer& owner, std::string channelName, float inputGain, InputCoupling coupling)
       : mixer(owner),
         name(std::move(channelName)),
         gain(inputGain),
         left(kHistory, 0.0F),
-        right(kHistory, 0.0F) {}
+        right(kHistory, 0.0F) {
+    if (coupling == InputCoupling::kAcCoupled) acCoupling = std::make_unique<AcCoupling>();
+  }
 
   void Push(const int16_t* stereoFrames, size_t frames, double rateHz) override;
   bool heard() const override { return mixer.shared_->listening.load(std::memory_order_relaxed); }
+  void Restart() override {
+    if (!acCoupling) return;
+    std::lock_guard<std::mutex> lock(mixer.shared_->mutex);
+    acCoupling->Restart();
+  }
 
   uint64_t end() const { return left.size(); }
 
@@ -125,8 +134,8 @@ struct AudioMixer::Channel : AudioInput {
     }
   }
 
-  // Adds the next count output frames into mixLeft/mixRight.
-  void Render(size_t count, float* mixLeft, float* mixRight) {
+  // Adds the next count output frames into mix (interleaved stereo).
+  void Render(size_t count, float* mix) {
     size_t k = 0;
     while (k < count) {
       const Segment& s = segments[seg];
@@ -143,12 +152,13 @@ struct AudioMixer::Channel : AudioInput {
       if (s.step == kOne && (pos & (kOne - 1)) == 0) {
         // At the output's own rate, on a frame: the filter would give the frames themselves.
         const size_t at = pos >> 32;
+        float* out = mix + 2 * k;
         for (size_t i = 0; i < run; ++i) {
-          mixLeft[k + i] += left[at + i];
-          mixRight[k + i] += right[at + i];
+          out[2 * i] += left[at + i];
+          out[2 * i + 1] += right[at + i];
         }
       } else {
-        FilterRun(filter, left.data(), right.data(), pos, s.step, run, mixLeft + k, mixRight + k);
+        FilterRun(filter, left.data(), right.data(), pos, s.step, run, mix + 2 * k);
       }
       pos += (run - 1) * s.step;
       StepOnce(pos, seg);
@@ -175,6 +185,7 @@ struct AudioMixer::Channel : AudioInput {
   AudioMixer& mixer;
   std::string name;
   float gain;
+  std::unique_ptr<AcCoupling> acCoupling;  // null: the frames enter as they are
   std::vector<float> left;  // one float per frame and side; kHistory silent frames first
   std::vector<float> right;
   std::vector<Segment> segments;
@@ -208,12 +219,16 @@ void AudioMixer::Channel::Push(const int16_t* stereoFrames, size_t frames, doubl
   right.resize(at + frames);
   float* l = left.data() + at;
   float* r = right.data() + at;
-  for (size_t i = 0; i < frames; ++i) {
-    l[i] = static_cast<float>(stereoFrames[2 * i]) * gain;
-    r[i] = static_cast<float>(stereoFrames[2 * i + 1]) * gain;
+  if (acCoupling) {
+    acCoupling->Process(stereoFrames, frames, rateHz, gain, l, r);
+  } else {
+    for (size_t i = 0; i < frames; ++i) {
+      l[i] = static_cast<float>(stereoFrames[2 * i]) * gain;
+      r[i] = static_cast<float>(stereoFrames[2 * i + 1]) * gain;
+    }
   }
   size_t last = frames;
-  while (last > 0 && stereoFrames[2 * last - 2] == 0 && stereoFrames[2 * last - 1] == 0) --last;
+  while (last > 0 && l[last - 1] == 0.0F && r[last - 1] == 0.0F) --last;
   if (last > 0) silentFrom = at + last;
   // What every input has covered is at most what this one has: most pushes stop at that.
   if (Covered() > mixer.BufferLimitFrames()) mixer.DropBeyondLimitLocked();
@@ -225,32 +240,34 @@ AudioMixer::AudioMixer(uint32_t outputRateHz)
 AudioMixer::~AudioMixer() = default;
 
 namespace {
-// The mix as interleaved samples, rounded half away from zero and saturated; the pointers do not
-// overlap, so the loop vectorises.
+// The mix as samples, rounded half away from zero and saturated, and the mix cleared for the next
+// pull in the same pass; the pointers do not overlap, so the loop vectorises.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// AVX2's blends and packs make the clamp and the interleave cheap; the values are the same.
+// AVX2's blends and packs make the clamp cheap; the values are the same.
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
-void ToSamples(const float* __restrict left, const float* __restrict right,
-               int16_t* __restrict stereoFrames, size_t count) {
+void ToSamples(float* __restrict mix, int16_t* __restrict samples, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    const float l = std::clamp(left[i], -32768.0F, 32767.0F);
-    const float r = std::clamp(right[i], -32768.0F, 32767.0F);
-    stereoFrames[2 * i] = static_cast<int16_t>(l + (l < 0.0F ? -0.5F : 0.5F));
-    stereoFrames[2 * i + 1] = static_cast<int16_t>(r + (r < 0.0F ? -0.5F : 0.5F));
+    const float v = std::clamp(mix[i], -32768.0F, 32767.0F);
+    samples[i] = static_cast<int16_t>(v + (v < 0.0F ? -0.5F : 0.5F));
+    mix[i] = 0.0F;
   }
 }
 
-float GainOfDb(double db) {
+// An input's gain may go past the master volume's bounds by a card's own level.
+constexpr double kMaxInputGainDb = kMaxVolumeDb + 24.0;
+
+float GainOfDb(double db, double highestDb = kMaxVolumeDb) {
   if (!(db == db)) db = 0.0;  // NaN
-  db = std::clamp(db, kMinVolumeDb, kMaxVolumeDb);
+  db = std::clamp(db, kMinVolumeDb, highestDb);
   return db == 0.0 ? 1.0F : static_cast<float>(std::pow(10.0, db / 20.0));
 }
 }  // namespace
 
-AudioInput* AudioMixer::AddInput(std::string name, double gainDb) {
+AudioInput* AudioMixer::AddInput(std::string name, double gainDb, InputCoupling coupling) {
   std::lock_guard<std::mutex> lock(shared_->mutex);
-  channels_.push_back(std::make_unique<Channel>(*this, std::move(name), GainOfDb(gainDb)));
+  channels_.push_back(std::make_unique<Channel>(*this, std::move(name),
+                                                GainOfDb(gainDb, kMaxInputGainDb), coupling));
   return channels_.back().get();
 }
 
@@ -291,28 +308,24 @@ size_t AudioMixer::Pull(int16_t* stereoFrames, size_t frames) {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   const size_t count = std::min(frames, AvailableLocked());
   if (count == 0) return 0;
-  std::vector<float>& mixLeft = shared_->mixLeft;
-  std::vector<float>& mixRight = shared_->mixRight;
-  mixLeft.assign(count, 0.0F);
-  mixRight.assign(count, 0.0F);
-  for (auto& c : channels_) c->Render(count, mixLeft.data(), mixRight.data());
+  std::vector<float>& buffer = shared_->mix;
+  if (buffer.size() < 2 * count) buffer.resize(2 * count, 0.0F);
+  float* mix = buffer.data();
+  for (auto& c : channels_) c->Render(count, mix);
   // Width, volume and limiter; each leaves the mix untouched at its neutral setting.
   if (const float width = shared_->width; width != 1.0F) {
     for (size_t i = 0; i < count; ++i) {
-      const float mid = 0.5F * (mixLeft[i] + mixRight[i]);
-      const float side = 0.5F * (mixLeft[i] - mixRight[i]) * width;
-      mixLeft[i] = mid + side;
-      mixRight[i] = mid - side;
+      const float mid = 0.5F * (mix[2 * i] + mix[2 * i + 1]);
+      const float side = 0.5F * (mix[2 * i] - mix[2 * i + 1]) * width;
+      mix[2 * i] = mid + side;
+      mix[2 * i + 1] = mid - side;
     }
   }
   if (const float volume = shared_->volume; volume != 1.0F) {
-    for (size_t i = 0; i < count; ++i) {
-      mixLeft[i] *= volume;
-      mixRight[i] *= volume;
-    }
+    for (size_t i = 0; i < 2 * count; ++i) mix[i] *= volume;
   }
-  shared_->limiter.Process(mixLeft.data(), mixRight.data(), count);
-  ToSamples(mixLeft.data(), mixRight.data(), stereoFrames, count);
+  shared_->limiter.Process(mix, count);
+  ToSamples(mix, stereoFrames, 2 * count);
   for (auto& c : channels_) c->Compact();
   return count;
 }

@@ -20,7 +20,14 @@ class AudioInput {
   virtual void Push(const int16_t* stereoFrames, size_t frames, double rateHz) = 0;
   // False when nobody will hear what is pushed (a stage in front may then skip its own work).
   virtual bool heard() const { return true; }
+  // The device's output has just jumped to its resting level (a reset): an input that smooths
+  // such steps starts anew from here. Call it after pushing the frames before the jump.
+  virtual void Restart() {}
 };
+
+// How an input's frames enter the mix: as they are, or through a line output's coupling
+// capacitor that also smooths the steps of a card's resting level (ac_coupling.h).
+enum class InputCoupling { kDirect, kAcCoupled };
 
 constexpr double kMinVolumeDb = -60.0;
 constexpr double kMaxVolumeDb = 24.0;
@@ -35,7 +42,8 @@ class AudioMixer {
   uint32_t outputRate() const { return outputRate_; }
   // The mixer owns the input; the pointer stays valid for the mixer's life. gainDb is applied
   // where the input's frames enter the mix.
-  AudioInput* AddInput(std::string name, double gainDb = 0.0);
+  AudioInput* AddInput(std::string name, double gainDb = 0.0,
+                       InputCoupling coupling = InputCoupling::kDirect);
   // The mix's master volume in dB (bounded to kMinVolumeDb .. kMaxVolumeDb), applied before the
   // output limiter; may be changed while the machine runs (the window's keys).
   void SetMasterVolume(double db);

@@ -45,30 +45,35 @@ uint32_t MagnitudeBits(float v) {
   return bits & 0x7FFFFFFFu;
 }
 
-// True when no sample of the frames lies above the knee (integer compares, so it vectorises).
-bool AllUnderKnee(const float* left, const float* right, size_t count) {
+// True when no sample lies above the knee (integer compares, so it vectorises).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+bool AllUnderKnee(const float* samples, size_t count) {
   const uint32_t knee = MagnitudeBits(kKneeStart);
   uint32_t over = 0;
   for (size_t i = 0; i < count; ++i)
-    over |= static_cast<uint32_t>(MagnitudeBits(left[i]) > knee) |
-            static_cast<uint32_t>(MagnitudeBits(right[i]) > knee);
+    over |= static_cast<uint32_t>(MagnitudeBits(samples[i]) > knee);
   return over == 0;
 }
 }  // namespace
 
-void OutputLimiter::Process(float* left, float* right, size_t count) {
-  // While nothing is limited, a stretch under the knee is passed over whole.
+void OutputLimiter::Process(float* stereo, size_t count) {
+  // While nothing is limited, a mix under the knee is passed over whole; otherwise stretch by
+  // stretch.
+  if (gain_ == 1.0F && AllUnderKnee(stereo, 2 * count)) return;
   constexpr size_t kStretch = 64;
   for (size_t at = 0; at < count; at += kStretch) {
     const size_t n = std::min(kStretch, count - at);
-    if (gain_ == 1.0F && AllUnderKnee(left + at, right + at, n)) continue;
-    ProcessFrames(left + at, right + at, n);
+    if (gain_ == 1.0F && AllUnderKnee(stereo + 2 * at, 2 * n)) continue;
+    ProcessFrames(stereo + 2 * at, n);
   }
 }
 
-void OutputLimiter::ProcessFrames(float* left, float* right, size_t count) {
+void OutputLimiter::ProcessFrames(float* stereo, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    const float peak = std::max(std::abs(left[i]), std::abs(right[i]));
+    float* frame = stereo + 2 * i;
+    const float peak = std::max(std::abs(frame[0]), std::abs(frame[1]));
     if (gain_ == 1.0F && peak <= kKneeStart) continue;
     float gain = gain_;
     if (held_ > 0) {
@@ -83,8 +88,8 @@ void OutputLimiter::ProcessFrames(float* left, float* right, size_t count) {
       held_ = holdFrames_;
     }
     gain_ = gain;
-    left[i] *= gain_;
-    right[i] *= gain_;
+    frame[0] *= gain_;
+    frame[1] *= gain_;
   }
 }
 

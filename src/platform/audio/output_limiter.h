@@ -11,11 +11,11 @@ namespace platform {
 class OutputLimiter {
  public:
   explicit OutputLimiter(double rateHz);
-  // Limits count stereo frames in place (full scale is 32768).
-  void Process(float* left, float* right, size_t count);
+  // Limits count stereo frames (interleaved left and right) in place; full scale is 32768.
+  void Process(float* stereo, size_t count);
 
  private:
-  void ProcessFrames(float* left, float* right, size_t count);
+  void ProcessFrames(float* stereo, size_t count);
   float TargetGain(float peak) const;
   float gain_ = 1.0F;  // the gain now applied; exactly 1 while nothing is limited
   float releasePerFrame_;

@@ -1,6 +1,6 @@
-// The mixer's resampling filter: a Kaiser-windowed sinc low-pass, precomputed at kFilterPhases
-// fractional offsets per input frame (single precision, linearly interpolated between offsets),
-// and the loop that filters a run of output frames of a stereo stream with it.
+// The mixer's resampling filter: a Kaiser-windowed sinc low-pass, precomputed at many fractional
+// offsets per input frame (single precision; an output frame takes the nearest offset), and the
+// loop that filters a run of output frames of a stereo stream with it.
 //
 // Positions are 32.32 fixed point in input frames. The output frame at position p takes the input
 // frames floor(p) - (halfTaps - 1) .. floor(p) + halfTaps; the caller keeps them in its buffers.
@@ -13,8 +13,6 @@
 
 namespace platform {
 
-constexpr int kFilterPhaseBits = 6;
-constexpr int kFilterPhases = 1 << kFilterPhaseBits;
 // Taps on each side of the centre when upsampling.
 constexpr int kFilterHalfTaps = 20;
 // A downsampling filter starts from this many and widens in proportion to the squeeze: its
@@ -26,22 +24,24 @@ constexpr int kFilterMaxSqueeze = 8;
 struct PolyphaseFilter {
   int halfTaps = 0;
   int taps = 0;  // 2 * halfTaps, a multiple of 8
-  // Row r (r = 0 .. kFilterPhases - 1) holds the taps for a position r / kFilterPhases past an
-  // input frame; delta row r is row r + 1 minus row r (row kFilterPhases being a whole frame on).
+  // Offsets per input frame, 1 << phaseBits; an output frame's offset is rounded to the nearest.
+  int phaseBits = 0;
+  // Row r (r = 0 .. 1 << phaseBits) holds the taps for a position r / (1 << phaseBits) past an
+  // input frame (the last row, a whole frame on, only serves the interpolation of the others).
   std::vector<float> rows;
-  std::vector<float> deltas;
 };
 
 // The squeeze a filter is built for, given input rate / output rate: 1 for every upsampled input,
 // otherwise the ratio rounded up to an eighth and bounded by kFilterMaxSqueeze (few filters).
 double FilterSqueeze(double ratio);
 // The filter for an input downsampled by squeeze (from FilterSqueeze): its cutoff sits at the
-// lower of the two Nyquist frequencies.
+// lower of the two Nyquist frequencies. Filters are built once per squeeze and shared.
 std::shared_ptr<const PolyphaseFilter> MakePolyphaseFilter(double squeeze);
 
-// Adds to outLeft[k] and outRight[k], k < count, the filtered input at position pos + k * step.
-// left and right are the input frames, indexed by whole input frames.
+// Adds to stereo[2k] and stereo[2k + 1] (interleaved left and right), k < count, the filtered
+// input at position pos + k * step. left and right are the input frames, indexed by whole input
+// frames.
 void FilterRun(const PolyphaseFilter& filter, const float* left, const float* right, uint64_t pos,
-               uint64_t step, size_t count, float* outLeft, float* outRight);
+               uint64_t step, size_t count, float* stereo);
 
 }  // namespace platform

@@ -1,6 +1,12 @@
 #include "platform/audio/wav_writer.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/hosts/output_file.h"
 
 namespace platform {
 namespace {
@@ -9,9 +15,9 @@ void PutLe(std::array<uint8_t, 44>& header, size_t at, uint32_t value, int bytes
   for (int i = 0; i < bytes; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-std::array<uint8_t, 44> Header(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t data) {
+std::array<uint8_t, 44> Header(uint32_t rate, uint16_t channels, uint16_t bits) {
   std::array<uint8_t, 44> h{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-  PutLe(h, 4, 36 + data, 4);
+  PutLe(h, 4, 36, 4);
   PutLe(h, 16, 16, 4);
   PutLe(h, 20, 1, 2);
   PutLe(h, 22, channels, 2);
@@ -23,50 +29,114 @@ std::array<uint8_t, 44> Header(uint32_t rate, uint16_t channels, uint16_t bits, 
   h[37] = 'a';
   h[38] = 't';
   h[39] = 'a';
-  PutLe(h, 40, data, 4);
+  PutLe(h, 40, 0, 4);
   return h;
+}
+
+bool PutSize(std::FILE* file, long at, uint32_t value) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  return std::fseek(file, at, SEEK_SET) == 0 && std::fwrite(bytes, 1, 4, file) == 4;
 }
 
 }  // namespace
 
+WavWriter::WavWriter() = default;
+
 WavWriter::~WavWriter() {
-  Close();
+  Discard();
+}
+
+const std::string& WavWriter::path() const {
+  static const std::string kNone;
+  return output_ ? output_->path() : kNone;
+}
+
+void WavWriter::Fail(std::string why) {
+  if (error_.empty()) error_ = std::move(why);
 }
 
 bool WavWriter::Open(const std::string& path, uint32_t rateHz, uint16_t channels,
                      uint16_t bitsPerSample) {
-  Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return false;
+  Discard();
+  error_.clear();
   dataBytes_ = 0;
-  auto header = Header(rateHz, channels, bitsPerSample, 0);
-  std::fwrite(header.data(), 1, header.size(), file_);
-  // Remember the format in the header itself; Finish rewrites only the two sizes.
+  partialBytes_ = 0;
+  frameBytes_ = static_cast<uint16_t>(channels * (bitsPerSample / 8));
+  if (frameBytes_ == 0 || frameBytes_ > sizeof partial_) {
+    Fail("not a sample format of a WAV file");
+    return false;
+  }
+  output_ = std::make_unique<OutputFile>(path);
+  std::string why;
+  if (!output_->Check(why) || !output_->Begin(why)) {
+    Fail(why);
+    output_.reset();
+    return false;
+  }
+  file_ = std::fopen(output_->temporary().c_str(), "wb");
+  const auto header = Header(rateHz, channels, bitsPerSample);
+  if (file_ == nullptr || std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+    Fail(std::strerror(errno));
+    Discard();
+    return false;
+  }
   return true;
 }
 
 void WavWriter::Write(const void* samples, size_t bytes) {
-  if (file_ == nullptr) return;
-  std::fwrite(samples, 1, bytes, file_);
-  dataBytes_ += static_cast<uint32_t>(bytes);
+  if (file_ == nullptr || failed() || bytes == 0) return;
+  const auto* in = static_cast<const uint8_t*>(samples);
+  if (dataBytes_ + partialBytes_ + bytes > kMaxDataBytes) {
+    Fail("it would pass the 4 GB a WAV file can hold");
+    return;
+  }
+  // First the frame that a previous write began.
+  while (partialBytes_ > 0 && bytes > 0) {
+    partial_[partialBytes_++] = *in++;
+    --bytes;
+    if (partialBytes_ < frameBytes_) continue;
+    partialBytes_ = 0;
+    if (std::fwrite(partial_, 1, frameBytes_, file_) != frameBytes_) {
+      Fail(std::strerror(errno));
+      return;
+    }
+    dataBytes_ += frameBytes_;
+  }
+  const size_t whole = bytes - bytes % frameBytes_;
+  if (whole > 0 && std::fwrite(in, 1, whole, file_) != whole) {
+    Fail(std::strerror(errno));
+    return;
+  }
+  dataBytes_ += whole;
+  std::memcpy(partial_, in + whole, bytes - whole);
+  partialBytes_ = static_cast<uint16_t>(bytes - whole);
 }
 
-void WavWriter::Finish() {
-  std::array<uint8_t, 4> size{};
-  auto put = [&](long at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) size[i] = static_cast<uint8_t>(value >> (8 * i));
-    std::fseek(file_, at, SEEK_SET);
-    std::fwrite(size.data(), 1, 4, file_);
-  };
-  put(4, 36 + dataBytes_);
-  put(40, dataBytes_);
-}
-
-void WavWriter::Close() {
-  if (file_ == nullptr) return;
-  Finish();
-  std::fclose(file_);
+bool WavWriter::Close() {
+  if (file_ == nullptr) return !failed();
+  // A data chunk of odd size is followed by a pad byte, which the RIFF size counts.
+  const bool pad = dataBytes_ % 2 != 0;
+  if (!failed() && pad && std::fputc(0, file_) == EOF) Fail(std::strerror(errno));
+  const auto data = static_cast<uint32_t>(dataBytes_);
+  if (!failed() && (!PutSize(file_, 4, 36 + data + (pad ? 1 : 0)) || !PutSize(file_, 40, data)))
+    Fail(std::strerror(errno));
+  // Only what reached the disk counts as written.
+  if (!failed() && std::fflush(file_) != 0) Fail(std::strerror(errno));
+  // A device such as /dev/null has nothing to sync (EINVAL).
+  if (!failed() && ::fsync(::fileno(file_)) != 0 && errno != EINVAL) Fail(std::strerror(errno));
+  if (std::fclose(file_) != 0) Fail(std::strerror(errno));
   file_ = nullptr;
+  std::string why;
+  if (!failed() && !output_->Commit(why)) Fail(why);
+  output_.reset();  // a file that failed is removed with its temporary name
+  return !failed();
+}
+
+void WavWriter::Discard() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  output_.reset();
 }
 
 }  // namespace platform

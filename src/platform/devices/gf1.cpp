@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/audio/audio_mixer.h"
+#include "platform/devices/gf1_voice_mix.h"
 #include "platform/machine/capture.h"
 
 namespace platform {
@@ -105,8 +106,8 @@ uint16_t RampPeriod(uint8_t rate) {
 Gf1::Gf1(uint16_t basePort, uint32_t ramKb, AudioInput* output)
     : base_(basePort),
       output_(output),
-      dram_(RamBytes(ramKb), 0),
-      ramMask_(static_cast<uint32_t>(dram_.size() - 1)),
+      dram_(RamBytes(ramKb) + kDramTail, 0),
+      ramMask_(RamBytes(ramKb) - 1),
       mixLeft_(kBlock),
       mixRight_(kBlock),
       frames_(kBlock * 2) {}
@@ -178,6 +179,7 @@ void Gf1::Write8(uint16_t port, uint8_t value) {
     case kDramData:
       CatchUp();
       dram_[dramAddress_ & ramMask_] = value;
+      if ((dramAddress_ & ramMask_) == 0) dram_[ramMask_ + 1] = value;  // the wrap-around copy
       break;
     default:
       CatchUp();
@@ -205,8 +207,8 @@ void Gf1::Write16(uint16_t port, uint16_t value) {
 enum class Gf1Register : uint8_t {
   kVoiceControl = 0x00,
   kFrequency = 0x01,
-  kStartHigh = 0x02,
-  kStartLow = 0x03,
+  kLoopStartHigh = 0x02,
+  kLoopStartLow = 0x03,
   kEndHigh = 0x04,
   kEndLow = 0x05,
   kRampRate = 0x06,
@@ -224,7 +226,7 @@ enum class Gf1Register : uint8_t {
   kTimerControl = 0x45,
   kSamplingControl = 0x49,
   kReset = 0x4C,
-  kIrqSource = 0x8F,
+  kInterruptSource = 0x8F,
 };
 
 // One register: read gives its 16-bit view (some reads of 8-bit registers clear a request; those
@@ -246,11 +248,11 @@ const std::array<Gf1::Register, 256>& Gf1::RegisterMap() {
                             [](Gf1&, Gf1Voice& v, uint16_t x) { v.control = HighByte(x); }};
     at(R::kFrequency) = {true, [](Gf1&, Gf1Voice& v) { return v.frequency; },
                          [](Gf1&, Gf1Voice& v, uint16_t x) { v.frequency = x; }};
-    at(R::kStartHigh) = {true,
-                         [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.start >> 16); },
-                         [](Gf1&, Gf1Voice& v, uint16_t x) { v.start = SetHigh(v.start, x); }};
-    at(R::kStartLow) = {true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.start); },
-                        [](Gf1&, Gf1Voice& v, uint16_t x) { v.start = SetLow(v.start, x); }};
+    at(R::kLoopStartHigh) = {true,
+                             [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.start >> 16); },
+                             [](Gf1&, Gf1Voice& v, uint16_t x) { v.start = SetHigh(v.start, x); }};
+    at(R::kLoopStartLow) = {true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.start); },
+                            [](Gf1&, Gf1Voice& v, uint16_t x) { v.start = SetLow(v.start, x); }};
     at(R::kEndHigh) = {true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.end >> 16); },
                        [](Gf1&, Gf1Voice& v, uint16_t x) { v.end = SetHigh(v.end, x); }};
     at(R::kEndLow) = {true, [](Gf1&, Gf1Voice& v) { return static_cast<uint16_t>(v.end); },
@@ -324,18 +326,19 @@ const std::array<Gf1::Register, 256>& Gf1::RegisterMap() {
                      }};
     // The lowest voice with a pending request; reading clears it. Bits 7 and 6 are low while a
     // wave or ramp request is pending.
-    at(R::kIrqSource) = {false, [](Gf1& c, Gf1Voice&) {
-                           for (int i = 0; i < c.activeVoices_; ++i) {
-                             Gf1Voice& p = c.voices_[i];
-                             const bool wave = (p.control & kIrqPending) != 0;
-                             const bool ramp = (p.rampControl & kIrqPending) != 0;
-                             if (!wave && !ramp) continue;
-                             p.control &= static_cast<uint8_t>(~kIrqPending);
-                             p.rampControl &= static_cast<uint8_t>(~kIrqPending);
-                             return ByteView(0x20 | (wave ? 0 : 0x80) | (ramp ? 0 : 0x40) | i);
-                           }
-                           return ByteView(0xE0);
-                         }};
+    at(R::kInterruptSource) = {
+        false, [](Gf1& c, Gf1Voice&) {
+          for (int i = 0; i < c.activeVoices_; ++i) {
+            Gf1Voice& p = c.voices_[i];
+            const bool wave = (p.control & kIrqPending) != 0;
+            const bool ramp = (p.rampControl & kIrqPending) != 0;
+            if (!wave && !ramp) continue;
+            p.control &= static_cast<uint8_t>(~kIrqPending);
+            p.rampControl &= static_cast<uint8_t>(~kIrqPending);
+            return ByteView(0x20 | (wave ? 0 : 0x80) | (ramp ? 0 : 0x40) | i);
+          }
+          return ByteView(0xE0);
+        }};
     return m;
   }();
   return map;
@@ -592,6 +595,10 @@ void Gf1::RenderVoice(Gf1Voice& v, float* left, float* right, size_t samples, bo
         };
         // Four samples a turn: read one by one, scaled and added in vectors, with the same
         // products and sums as one at a time.
+        // Eight at a time where the processor can gather, for positions that fit its lanes.
+        const int64_t final = pos + static_cast<int64_t>(last - k) * delta;
+        if (Gf1HasAvx2() && std::min(pos, final) >= 0 && std::max(pos, final) <= INT32_MAX)
+          k = MixVoiceRunAvx2(dram, mask, pos, delta, k, last, gl, gr, left, right);
         const Floats4 gainLeft = Floats4{} + gl;
         const Floats4 gainRight = Floats4{} + gr;
         for (; k + 4 <= last; k += 4) {

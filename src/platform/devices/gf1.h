@@ -79,7 +79,7 @@ class Gf1 : public Device {
   void FlushOutput();
 
   uint16_t basePort() const { return base_; }
-  uint32_t ramBytes() const { return static_cast<uint32_t>(dram_.size()); }
+  uint32_t ramBytes() const { return ramMask_ + 1; }
   int activeVoices() const { return activeVoices_; }
   double outputRateHz() const { return static_cast<double>(kGf1ClockHz) / activeVoices_; }
   const Gf1Voice& voice(int v) const { return voices_[static_cast<size_t>(v & 31)]; }
@@ -116,6 +116,9 @@ class Gf1 : public Device {
 
   uint16_t base_;
   AudioInput* output_;
+  // The card's memory, then a copy of its first byte (an interpolation at the last byte reads
+  // it) and room for a four-byte fetch at the last byte.
+  static constexpr uint32_t kDramTail = 4;
   std::vector<uint8_t> dram_;
   uint32_t ramMask_;
   std::array<Gf1Voice, 32> voices_{};

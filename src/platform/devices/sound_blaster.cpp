@@ -216,6 +216,7 @@ void SoundBlaster::ResetPortWrite(uint8_t value) {
     irqPending_ = false;
     speakerOn_ = false;
     held_[0] = held_[1] = 0x80;  // the DAC comes out of reset at its midpoint
+    RestartOutput();
     return;
   }
   if (!inReset_) return;  // a falling edge ends a reset; a lone 0 does nothing
@@ -270,6 +271,8 @@ void SoundBlaster::Execute() {
       speakerOn_ = true;
       break;
     case kSpeakerOff:
+      // The older cards' output drops to silence from wherever the DAC stood.
+      if (speakerOn_ && model_ != SbModel::kSb16) RestartOutput();
       speakerOn_ = false;
       break;
     case kDmaOutput8:
@@ -551,7 +554,7 @@ void SoundBlaster::BlockEnd() {
 
 // ---- Output -----------------------------------------------------------------------------------
 
-void SoundBlaster::FlushOutput() {
+AudioInput* SoundBlaster::PushFrames() {
   AudioInput* input = wiring_.audio ? wiring_.audio() : nullptr;
   // Frames nobody will hear are not made at all from here on.
   heard_ = input != nullptr && input->heard();
@@ -559,6 +562,15 @@ void SoundBlaster::FlushOutput() {
     if (input) input->Push(frames_.data(), frames_.size() / 2, frameRate());
     frames_.clear();
   }
+  return input;
+}
+
+void SoundBlaster::RestartOutput() {
+  if (AudioInput* input = PushFrames()) input->Restart();
+}
+
+void SoundBlaster::FlushOutput() {
+  PushFrames();
   if (!raw_.empty()) {
     if (tap_ && streaming_) tap_->Write(raw_.data(), raw_.size());
     raw_.clear();

@@ -79,6 +79,11 @@ class SoundBlaster : public Device {
   uint8_t DspMinor() const;
 
   void ResetPortWrite(uint8_t value);
+  // Pushes the frames made so far to the mix's input (or drops them when nobody listens) and
+  // returns that input.
+  AudioInput* PushFrames();
+  // The output jumps to the DAC's resting level now: the input smooths the step from here.
+  void RestartOutput();
   void NoteStatusRead();
   void DspWrite(uint8_t value);
   void Execute();

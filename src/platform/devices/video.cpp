@@ -7,6 +7,7 @@
 #include "platform/devices/dac.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
+#include "platform/pc.h"
 
 namespace platform {
 
@@ -75,13 +76,16 @@ void Video::SetVesaMode(uint16_t mode) {
   mode_ = VideoMode::kGraphics;
   if (!(mode & kVesaNoClear)) memory_.fill(0);
   dac_.LoadDefaultPalette();
-  bank_ = 0;
+  window_.bank = 0;
+  window_.view = memory_.data();
+}
+
+void Video::PublishWindow() {
+  pc::detail::vesaWindow = &window_;
 }
 
 void Video::SetWindow(uint16_t bank) {
-  ++windowCalls_;
-  // A bank past the end of VideoMemory is refused, as the BIOS refuses it; the window stays.
-  if (bank < kVideoMemoryBytes / kBankBytes) bank_ = bank;
+  pc::detail::SetWindowBank(window_, bank);
 }
 
 void Video::SetTextMode() {
@@ -90,7 +94,8 @@ void Video::SetTextMode() {
   cursorCol_ = 0;
   cursorRow_ = 0;
   dac_.LoadDefaultPalette();
-  bank_ = 0;
+  window_.bank = 0;
+  window_.view = memory_.data();
 }
 
 void Video::NewLine() {

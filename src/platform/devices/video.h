@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/machine/device.h"
+#include "platform/pc.h"
 
 namespace platform {
 
@@ -20,6 +21,7 @@ class Dac;
 
 constexpr uint32_t kBankBytes = 65536;
 constexpr uint32_t kVideoMemoryBytes = 6 * kBankBytes;
+static_assert(kVideoMemoryBytes / kBankBytes == pc::detail::kVesaBanks);
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 400;
 constexpr int kTextColumns = 80;
@@ -43,7 +45,9 @@ class Video : public Device {
   void SetVesaMode(uint16_t mode);
   void SetWindow(uint16_t bank);
   void SetTextMode();
-  uint8_t* window() { return memory_.data() + static_cast<uint32_t>(bank_) * kBankBytes; }
+  uint8_t* window() { return window_.view; }
+  // Makes this adapter's window the one pc.h's window services use (its machine is current).
+  void PublishWindow();
 
   // ---- Console (teletype output on the text screen) ----
   void ConsoleWrite(std::string_view text);
@@ -56,8 +60,8 @@ class Video : public Device {
   VideoMode mode() const { return mode_; }
   std::array<uint8_t, kVideoMemoryBytes>& memory() { return memory_; }
   const std::array<uint8_t, kVideoMemoryBytes>& memory() const { return memory_; }
-  uint64_t windowCalls() const { return windowCalls_; }
-  uint16_t bank() const { return bank_; }
+  uint64_t windowCalls() const { return window_.calls; }
+  uint16_t bank() const { return window_.bank; }
   uint16_t textCell(int col, int row) const { return text_[row * kTextColumns + col]; }
   const std::array<uint16_t, kTextColumns * kTextRows>& textCells() const { return text_; }
   int cursorColumn() const { return cursorCol_; }
@@ -81,8 +85,8 @@ class Video : public Device {
   std::array<uint8_t, kVideoMemoryBytes> memory_{};
   std::array<uint16_t, kTextColumns * kTextRows> text_{};
   VideoMode mode_ = VideoMode::kText;
-  uint16_t bank_ = 0;
-  uint64_t windowCalls_ = 0;
+  // The bank-switched window; pc::VesaSetWindow changes it directly while this machine is current.
+  pc::detail::VesaWindow window_{memory_.data(), memory_.data(), 0, 0};
   int cursorCol_ = 0;
   int cursorRow_ = 0;
   uint64_t framesStarted_ = 1;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/drive_layers.h"
 #include "platform/machine/machine.h"
 
 extern char** environ;
@@ -34,26 +35,6 @@ std::string UpperAscii(std::string_view s) {
   return out;
 }
 
-// Splits a DOS path into its components after the drive; nullopt for another drive.
-std::optional<std::vector<std::string>> SplitDosPath(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') {
-    if (std::toupper(static_cast<unsigned char>(path[0])) != 'C') return std::nullopt;
-    path.remove_prefix(2);
-  }
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!current.empty()) parts.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) parts.push_back(current);
-  return parts;
-}
-
 }  // namespace
 
 struct Dos::OpenFile {
@@ -65,11 +46,26 @@ struct Dos::Search {
   size_t next = 0;
 };
 
-Dos::Dos(const MachineConfig& config, uint8_t* conventionalMemory) : memory_(conventionalMemory) {
+namespace {
+// A folder as the drive's layers need it: absolute, links resolved where it exists.
+fs::path CanonicalFolder(const std::string& folder) {
+  if (folder.empty()) return {};
   std::error_code ec;
-  root_ = fs::canonical(fs::absolute(config.driveC), ec);
-  if (ec) root_ = fs::absolute(config.driveC).lexically_normal();
+  fs::path path = fs::canonical(fs::absolute(folder), ec);
+  return ec ? fs::absolute(folder).lexically_normal() : path;
+}
+}  // namespace
 
+Dos::Dos(const MachineConfig& config, uint8_t* conventionalMemory)
+    : layers_(std::make_unique<DriveLayers>(CanonicalFolder(config.driveC),
+                                            CanonicalFolder(config.shippedFiles))),
+      memory_(conventionalMemory) {
+  // What the program ships lies in the shipped folder when there is one, else in the drive.
+  if (config.shippedFiles.empty()) {
+    writeProtection_ = WriteProtection::ShippedIn(layers_->own());
+  } else {
+    writeProtection_.Protect(CanonicalFolder(config.shippedFiles));
+  }
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string_view entry(*e);
     size_t eq = entry.find('=');
@@ -95,36 +91,7 @@ Dos::~Dos() {
 fs::path Dos::Resolve(std::string_view dosPath) const {
   auto parts = SplitDosPath(dosPath);
   if (!parts || parts->empty()) return {};
-  fs::path dir = root_;
-  int depth = 0;
-  for (size_t i = 0; i < parts->size(); ++i) {
-    const bool last = i + 1 == parts->size();
-    auto name = dosnames::NormaliseComponent((*parts)[i]);
-    if (!name) return {};
-    if (*name == ".") {
-      if (last) return dir;
-      continue;
-    }
-    if (*name == "..") {
-      if (depth == 0) return {};  // never above the drive's root
-      dir = dir.parent_path();
-      --depth;
-      if (last) return dir;
-      continue;
-    }
-    const std::optional<dosnames::Entry> entry = dosnames::FindEntry(dir, *name, root_);
-    if (!entry) {
-      // A new name, unless the host holds something there that DOS must not see (a link out).
-      std::error_code ec;
-      const fs::path host = dir / dosnames::HostNameOfDosName(*name);
-      if (!last || fs::symlink_status(host, ec).type() != fs::file_type::not_found) return {};
-      return host;
-    }
-    if (!last && (entry->attribute & pc::kAttrDirectory) == 0) return {};
-    dir = entry->hostPath;
-    ++depth;
-  }
-  return dir;
+  return layers_->Locate(*parts).host;
 }
 
 pc::FileHandle Dos::Create(std::string_view path) {
@@ -139,12 +106,26 @@ int Dos::CreateNew(std::string_view path, pc::FileHandle& file) {
 }
 
 int Dos::CreateFile(std::string_view path, int how, pc::FileHandle& file) {
-  fs::path host = Resolve(path);
+  auto parts = SplitDosPath(path);
+  if (!parts || parts->empty()) return pc::kDosPathNotFound;
+  const DriveLayers::Place place = layers_->Locate(*parts);
+  const fs::path& host = place.host;
   if (host.empty()) return pc::kDosPathNotFound;
+  // The shipped files are never replaced, nor shadowed by a new file of their name.
+  std::error_code ec;
+  if (place.shipped)
+    return how == O_EXCL && fs::exists(host, ec) ? pc::kDosFileExists : pc::kDosAccessDenied;
   if (files_.size() >= kMaxOpenFiles) return pc::kDosTooManyOpenFiles;
-  // O_EXCL also refuses a link of that name, wherever it leads.
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | how | O_CLOEXEC, 0644);
+  // O_EXCL also refuses a link of that name, wherever it leads. An existing file is emptied only
+  // once it is known to be one that may be written.
+  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | (how & O_EXCL) | O_CLOEXEC, 0644);
   if (fd < 0) return errno == EEXIST ? pc::kDosFileExists : pc::kDosAccessDenied;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || writeProtection_.Refuses(info) ||
+      ((how & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return pc::kDosAccessDenied;
+  }
   file = AddHandle(fd);
   return 0;
 }
@@ -157,15 +138,25 @@ pc::FileHandle Dos::AddHandle(int fd) {
 }
 
 pc::FileHandle Dos::Open(std::string_view path, pc::OpenMode mode) {
-  fs::path host = Resolve(path);
+  auto parts = SplitDosPath(path);
+  if (!parts || parts->empty()) return pc::kNoFile;
+  const DriveLayers::Place place = layers_->Locate(*parts);
+  const fs::path& host = place.host;
   std::error_code ec;
   if (host.empty() || !fs::is_regular_file(host, ec) || files_.size() >= kMaxOpenFiles)
     return pc::kNoFile;
+  if (place.shipped && mode != pc::OpenMode::kRead) return pc::kNoFile;  // read-only
   int flags = mode == pc::OpenMode::kRead    ? O_RDONLY
               : mode == pc::OpenMode::kWrite ? O_WRONLY
                                              : O_RDWR;
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return pc::kNoFile;
+  // DOS opens a read-only file for writing for nobody, root included.
+  struct stat info {};
+  if (mode != pc::OpenMode::kRead && (::fstat(fd, &info) != 0 || writeProtection_.Refuses(info))) {
+    ::close(fd);
+    return pc::kNoFile;
+  }
   return AddHandle(fd);
 }
 
@@ -250,11 +241,9 @@ int Dos::FindFirst(std::string_view pattern, uint8_t attributeMask, pc::FindData
   auto parts = SplitDosPath(pattern);
   if (!parts || parts->empty()) return 3;  // path not found
   std::string namePattern = UpperAscii(parts->back());
-  std::string directory = "C:\\";
-  for (size_t i = 0; i + 1 < parts->size(); ++i) directory += (*parts)[i] + "\\";
-  fs::path host = parts->size() == 1 ? root_ : Resolve(directory);
-  std::error_code ec;
-  if (host.empty() || !fs::is_directory(host, ec)) return 3;
+  parts->pop_back();
+  const auto listing = layers_->List(*parts);
+  if (!listing) return 3;
 
   auto search = std::make_unique<Search>();
   const bool allowHidden = (attributeMask & pc::kAttrHidden) != 0;
@@ -267,11 +256,11 @@ int Dos::FindFirst(std::string_view pattern, uint8_t attributeMask, pc::FindData
     if (!dosnames::MatchesPattern(name, namePattern)) return;
     search->results.push_back(pc::FindData{name, attribute, size, 0});
   };
-  if (host != root_) {
+  if (!listing->root) {
     offer(".", pc::kAttrDirectory, 0);
     offer("..", pc::kAttrDirectory, 0);
   }
-  for (const auto& e : dosnames::ListDirectory(host, root_)) offer(e.dosName, e.attribute, e.size);
+  for (const auto& e : listing->entries) offer(e.dosName, e.attribute, e.size);
   if (search->results.empty()) return pc::kDosNoMoreFiles;
 
   uint32_t id = nextSearch_++;
@@ -364,7 +353,7 @@ int Dos::Exec(std::string_view program, std::string_view commandLine) {
   }
   if (!current.empty()) args.push_back(current);
   if (execRunner_ != nullptr) return execRunner_(hostProgram, args);
-  return RunAndWait(hostProgram, args, root_);
+  return RunAndWait(hostProgram, args, layers_->own());
 }
 
 pc::DosBlock Dos::Allocate(uint32_t bytes) {

@@ -10,10 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/write_protection.h"
 #include "platform/machine/machine_config.h"
 #include "platform/pc.h"
 
 namespace platform {
+
+class DriveLayers;
 
 // Thrown by pc::DosExit and caught by the host, which then runs the exit chain.
 struct ProgramExit {
@@ -39,12 +42,16 @@ class Dos {
   bool AtEnd(pc::FileHandle file);
   void Close(pc::FileHandle file);
   bool SameFile(pc::FileHandle file, std::string_view path) const;
+  // The files no open for writing reaches (access denied): read-only ones and the shipped files
+  // of the drive's root; more (a read-only overlay) can be added.
+  WriteProtection& writeProtection() { return writeProtection_; }
 
   int FindFirst(std::string_view pattern, uint8_t attributeMask, pc::FindData& found);
   int FindNext(pc::FindData& found);
 
-  // The host path a DOS path names, or empty when it would leave the drive or is malformed.
-  // The last component need not exist (a file about to be created).
+  // The host path a DOS path names (in the user's folder, or in the shipped folder beneath it),
+  // or empty when it would leave the drive or is malformed. The last component need not exist
+  // (a file about to be created).
   std::filesystem::path Resolve(std::string_view dosPath) const;
 
   std::string ProgramPath() const { return "C:\\QUILLBOX.EXE"; }
@@ -69,7 +76,8 @@ class Dos {
   // Create and CreateNew: how is O_TRUNC or O_EXCL; returns 0 or a DOS error code.
   int CreateFile(std::string_view path, int how, pc::FileHandle& file);
   pc::FileHandle AddHandle(int fd);
-  std::filesystem::path root_;
+  std::unique_ptr<DriveLayers> layers_;
+  WriteProtection writeProtection_;
   std::map<std::string, std::string> env_;
   uint8_t* memory_;
   std::vector<std::pair<uint32_t, uint32_t>> blocks_;  // (first paragraph, paragraphs), sorted

@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/dos/write_protection.h"
 #include "platform/support/cp437.h"
 
 namespace platform::dosnames {
@@ -123,7 +124,7 @@ Entry EntryOf(const HostItem& item, std::string dosName) {
   const struct stat& info = item.info;
   Entry e{std::move(dosName), item.path, 0, 0};
   e.attribute = S_ISDIR(info.st_mode) ? 0x10 : 0x20;
-  if ((info.st_mode & S_IWUSR) == 0) e.attribute |= 0x01;
+  if (IsReadOnlyMode(info.st_mode)) e.attribute |= 0x01;
   if (item.hostName.front() == '.') e.attribute |= 0x02;  // Unix hidden files stay hidden
   e.size =
       S_ISDIR(info.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));

@@ -2,6 +2,7 @@
 // read here, the names, the help and the mistakes by the shared command-line style.
 #include "platform/hosts/host_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <system_error>
@@ -56,9 +57,15 @@ struct Given {
   bool help = false;
   std::string driveC, keys, ioLog, audioOut, sbOut, gusOut;
   std::string volume, sbGain, gusGain, stereoWidth, windowsAl, seed, scale, maxFrames, ioLogPorts;
-  std::string aspect, sbCard, sbPort, sbIrq, gusCard, gusPort, gusRam;
+  std::string aspect, sbCard, sbPort, sbIrq, gusCard, gusPort, gusRam, cardLevel;
   std::vector<std::string> env;
+  std::string settingsFile;
+  bool writeSettings = false;
 };
+
+// The groups a settings file keeps (the headless runs' instruments belong to one run each).
+constexpr const char* kSettingGroups[] = {"The machine", "The sound cards", "The levels"};
+constexpr const char* kSettingsGroup = "Settings";
 
 // The options, in the groups --help shows them in. Options given are found through app.count.
 void DescribeOptions(CLI::App& app, MachineConfig& c, Given& g) {
@@ -132,10 +139,15 @@ void DescribeOptions(CLI::App& app, MachineConfig& c, Given& g) {
   app.add_option("--volume", g.volume, "master volume, -60 to +24 (default 0)")
       ->type_name("DB")
       ->group(levels);
-  app.add_option("--sb-gain", g.sbGain, "the Sound Blaster's level in the mix, -60 to +24")
+  app.add_option("--card-level", g.cardLevel,
+                 "every card as loud as the others (matched, default), or each at its own "
+                 "mixer's level (as-card)")
+      ->type_name("matched|as-card")
+      ->group(levels);
+  app.add_option("--sb-gain", g.sbGain, "added to the Sound Blaster's level in the mix, -60 to +24")
       ->type_name("DB")
       ->group(levels);
-  app.add_option("--gus-gain", g.gusGain, "the UltraSound's level in the mix, -60 to +24")
+  app.add_option("--gus-gain", g.gusGain, "added to the UltraSound's level in the mix, -60 to +24")
       ->type_name("DB")
       ->group(levels);
   app.add_option("--stereo-width", g.stereoWidth, "0 (mono) to 100 (as the cards play, default)")
@@ -157,6 +169,15 @@ void DescribeOptions(CLI::App& app, MachineConfig& c, Given& g) {
   app.add_option("--audio-out", g.audioOut, "the mixed output, 44100 Hz 16-bit stereo")
       ->type_name("FILE.wav")
       ->group(headless);
+
+  app.add_option("--config", g.settingsFile,
+                 "read the settings from FILE and keep changes there (installed, the default is "
+                 "~/.config/quillbox/quillbox.ini)")
+      ->type_name("FILE")
+      ->group(kSettingsGroup);
+  app.add_flag("--write-config", g.writeSettings,
+               "write the settings in effect, commented, to the settings file and end")
+      ->group(kSettingsGroup);
 }
 
 // Reads the values given into the config; the first one that cannot be used is refused.
@@ -184,6 +205,14 @@ void ReadValues(const CLI::App& app, const Given& g, MachineConfig& c) {
                                             std::tuple{"--gus-gain", &g.gusGain, &c.gusGainDb}}) {
     if (given(name) && !ParseDecibels(*value, *target))
       Refuse(std::string(name) + " needs a level in dB from -60 to +24");
+  }
+  if (given("--card-level")) {
+    if (g.cardLevel == "matched")
+      c.cardLevel = CardLevel::kMatched;
+    else if (g.cardLevel == "as-card")
+      c.cardLevel = CardLevel::kAsCard;
+    else
+      Refuse("--card-level needs matched or as-card");
   }
   if (given("--stereo-width") &&
       (!ParseNumber(g.stereoWidth, c.stereoWidth) || c.stereoWidth < 0 || c.stereoWidth > 100))
@@ -264,6 +293,19 @@ std::string OptionsMistake(const std::string& error) {
   return command_line::MistakeText(Description().app, error);
 }
 
+bool IsSetting(const std::string& name) {
+  if (name.empty() || name.starts_with("-") || name == "help" || name == "config" ||
+      name == "write-config")
+    return false;
+  return Description().app.get_option_no_throw("--" + name) != nullptr;
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
   ParsedOptions out;
   Description d;
@@ -276,6 +318,18 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
   }
   out.help = d.given.help;
   out.config = d.config;
+  out.driveGiven = d.app.count("--drive-c") > 0;
+  out.settingsFile = d.given.settingsFile;
+  out.writeSettings = d.given.writeSettings;
+  for (const CLI::Option* option : d.app.get_options()) {
+    if (option->get_lnames().empty() || !IsSetting(option->get_lnames().front())) continue;
+    const std::string& group = option->get_group();
+    const bool written = std::any_of(std::begin(kSettingGroups), std::end(kSettingGroups),
+                                     [&](const char* g) { return group == g; });
+    out.settings.push_back(Setting{option->get_lnames().front(), option->get_description(), group,
+                                   option->results(), option->get_items_expected_max() == 0,
+                                   written});
+  }
   MachineConfig& c = out.config;
   if (!c.headless && (!c.keysFile.empty() || c.maxFrames || !c.audioOut.empty()))
     out.error = "--keys, --max-frames and --audio-out need --headless";

@@ -48,6 +48,14 @@ void ToolMachine::FlushCardRecordings() {
   if (auto* chip = machine_->FindDevice<Gf1>()) chip->FlushOutput();
 }
 
+bool ToolMachine::EndRecordings(const char* name) {
+  return recordings_->End(name);
+}
+
+void ToolMachine::DiscardRecordings() {
+  recordings_->Discard();
+}
+
 void ToolMachine::RunExitChain() {
   machine_->dos().RunExitChain();
 }

@@ -40,6 +40,11 @@ class ToolMachine {
   // gusOut) and to the mix.
   void FlushCardRecordings();
 
+  // Puts the cards' own recordings in place; false when writing one failed (each is named on
+  // stderr after name, and no file is left). DiscardRecordings leaves none at all.
+  bool EndRecordings(const char* name);
+  void DiscardRecordings();
+
   // The program's exit chain, as it runs at the program's end.
   void RunExitChain();
 

@@ -2,7 +2,6 @@
 #include <memory>
 #include <utility>
 
-#include "platform/audio/ac_coupling.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/devices/dma8237.h"
 #include "platform/devices/gf1.h"
@@ -12,6 +11,23 @@
 namespace platform {
 
 namespace {
+
+// What each model's output is lifted by where it enters the mix, so that every card plays a song
+// about as loud as the UltraSound does (within half a dB on the four-channel songs): the 16's mixer
+// at the player's settings (voice C0h, master E8h) is 18 dB down, the Pro's (master EEh) 4 dB;
+// the 2.0 is mono, both speakers getting the whole mix, 3 dB more than the song in stereo.
+double MatchedLevelDb(SbModel model) {
+  switch (model) {
+    case SbModel::kSb2:
+      return -3.0;
+    case SbModel::kSbPro:
+      return 4.0;
+    case SbModel::kSb16:
+      return 18.0;
+    default:
+      return 0.0;
+  }
+}
 
 void InstallDmaAndSoundBlaster(Machine& machine) {
   const MachineConfig& config = machine.config();
@@ -27,9 +43,12 @@ void InstallDmaAndSoundBlaster(Machine& machine) {
   wiring.raiseIrq = [&machine](uint8_t line) { machine.RaiseIrq(line); };
   wiring.dma = dma;
   wiring.dmaChannel = 1;
-  AudioInput* input = machine.audio().AddInput("sb", config.sbGainDb);
-  auto coupled = std::make_shared<AcCoupledInput>(input);
-  wiring.audio = [coupled] { return coupled.get(); };
+  const double levelDb =
+      config.cardLevel == CardLevel::kMatched ? MatchedLevelDb(config.sbModel) : 0.0;
+  // Through the line output's capacitor, which also smooths the steps of the 8-bit DAC's level.
+  AudioInput* input =
+      machine.audio().AddInput("sb", config.sbGainDb + levelDb, InputCoupling::kAcCoupled);
+  wiring.audio = [input] { return input; };
   auto* card = machine.AddDevice(std::make_unique<SoundBlaster>(config.sbModel, config.sbPort,
                                                                 config.sbIrq, std::move(wiring)));
   machine.MapPorts(config.sbPort, static_cast<uint16_t>(config.sbPort + 0x0F), card);

@@ -12,8 +12,15 @@
 
 namespace platform {
 
+namespace detail {
+Machine* currentMachine = nullptr;
+
+void NoCurrentMachine() {
+  throw std::logic_error("no current machine (make one with MachineScope)");
+}
+}  // namespace detail
+
 namespace {
-Machine* g_current = nullptr;
 
 constexpr uint32_t kTicksPerDay = 0x1800B0;  // BIOS timer ticks from midnight to midnight
 
@@ -37,15 +44,12 @@ bool Logged(const std::vector<PortRange>& ranges, uint16_t port) {
 }
 }  // namespace
 
-Machine& CurrentMachine() {
-  if (!g_current) throw std::logic_error("no current machine (make one with MachineScope)");
-  return *g_current;
-}
-bool HasCurrentMachine() {
-  return g_current != nullptr;
-}
 void SetCurrentMachine(Machine* machine) {
-  g_current = machine;
+  detail::currentMachine = machine;
+  if (machine)
+    machine->video().PublishWindow();
+  else
+    pc::detail::ShowNoWindow();
 }
 
 Machine::Machine(MachineConfig config) : state_(std::make_unique<State>(std::move(config))) {
@@ -62,6 +66,7 @@ Machine::Machine(MachineConfig config) : state_(std::make_unique<State>(std::mov
   s.dac = AddDevice(std::make_unique<Dac>());
   MapPorts(0x3C7, 0x3C9, s.dac);
   s.video = AddDevice(std::make_unique<Video>(*this, *s.dac));
+  video_ = s.video;
   MapPorts(0x3DA, 0x3DA, s.video);
   s.keyboard = AddDevice(std::make_unique<Keyboard>());
   MapPorts(0x60, 0x60, s.keyboard);
@@ -74,7 +79,7 @@ Machine::Machine(MachineConfig config) : state_(std::make_unique<State>(std::mov
 }
 
 Machine::~Machine() {
-  if (g_current == this) g_current = nullptr;
+  if (detail::currentMachine == this) SetCurrentMachine(nullptr);
 }
 
 void Machine::SetPortLog(PortLogSink* sink) {
@@ -210,9 +215,6 @@ void Machine::AddTimedDevice(Device* device) {
   state_->dirty = true;
 }
 
-Video& Machine::video() {
-  return *state_->video;
-}
 Dac& Machine::dac() {
   return *state_->dac;
 }
@@ -252,13 +254,11 @@ int Machine::interruptLineRunning() const {
 
 void Machine::SetBackend(std::unique_ptr<Backend> backend) {
   state_->threaded = backend->realTime();
+  threaded_ = state_->threaded;
   state_->backend = std::move(backend);
 }
 std::recursive_mutex& Machine::lock() {
   return state_->lock;
-}
-bool Machine::threaded() const {
-  return state_->threaded;
 }
 pc::InterruptHandler& Machine::vector(uint8_t number) {
   return state_->vectors[number];

@@ -79,7 +79,7 @@ class Machine {
     return nullptr;
   }
 
-  Video& video();
+  Video& video() { return *video_; }
   Dac& dac();
   Keyboard& keyboard();
   Dos& dos();
@@ -115,7 +115,7 @@ class Machine {
   // The interrupt context holds it while it runs; InterruptsOff holds it in the main flow.
   std::recursive_mutex& lock();
   // Another thread runs the machine too (a real-time backend): the bus and the services lock.
-  bool threaded() const;
+  bool threaded() const { return threaded_; }
   pc::InterruptHandler& vector(uint8_t number);
   uint32_t& timeOfDay();  // the BIOS count at 0040:006C
   void CountTimeOfDay();  // one tick of it, wrapping at midnight
@@ -146,11 +146,25 @@ class Machine {
   void AdoptDevice(std::unique_ptr<Device> device);
   std::unique_ptr<State> state_;
   std::vector<std::unique_ptr<Device>> devices_;
+  // Copies of the state's, for the services' every call.
+  Video* video_ = nullptr;
+  bool threaded_ = false;
 };
 
-// The machine that pc.h talks to.
-Machine& CurrentMachine();
-bool HasCurrentMachine();
+namespace detail {
+extern Machine* currentMachine;
+[[noreturn]] void NoCurrentMachine();
+}  // namespace detail
+
+// The machine that pc.h talks to (inline: every service and pixel of the program asks for it).
+inline Machine& CurrentMachine() {
+  if (!detail::currentMachine) [[unlikely]]
+    detail::NoCurrentMachine();
+  return *detail::currentMachine;
+}
+inline bool HasCurrentMachine() {
+  return detail::currentMachine != nullptr;
+}
 void SetCurrentMachine(Machine* machine);
 
 class MachineScope {

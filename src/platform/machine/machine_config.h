@@ -11,6 +11,9 @@ namespace platform {
 
 enum class SbModel : uint8_t { kNone, kSb2, kSbPro, kSb16 };
 enum class GusModel : uint8_t { kNone, kGus };
+// Where the cards enter the mix: each model lifted to one common loudness, or each at the level
+// the real card gives with the player's settings.
+enum class CardLevel : uint8_t { kMatched, kAsCard };
 
 struct PortRange {
   uint16_t low = 0;
@@ -20,7 +23,10 @@ struct PortRange {
 struct MachineConfig {
   // Shared by both backends.
   bool headless = false;
-  std::string driveC = ".";                              // host folder mounted as C:
+  std::string driveC = ".";  // host folder mounted as C:
+  // A read-only folder whose files show through on drive C: where the drive's own folder has no
+  // entry of their name (an installed program's data file and songs); empty: none.
+  std::string shippedFiles;
   std::vector<std::pair<std::string, std::string>> env;  // --env NAME=VALUE
   uint8_t windowsAl = 0x00;                              // --windows-al HEX
   std::optional<uint32_t> seed;                          // --seed N
@@ -31,6 +37,7 @@ struct MachineConfig {
   double volumeDb = 0.0;         // --volume DB: the mix's master volume
   int stereoWidth = 100;         // --stereo-width PERCENT: 0 mono .. 100 as the cards play
   bool stats = false;            // --stats: the run's pace on stderr at exit
+  CardLevel cardLevel = CardLevel::kMatched;  // --card-level matched|as-card
 
   // Headless instruments.
   std::string keysFile;               // --keys FILE
@@ -44,14 +51,14 @@ struct MachineConfig {
   uint16_t sbPort = 0x220;           // --sb-port HEX
   uint8_t sbIrq = 5;                 // --sb-irq 2|3|5|7
   std::string sbOut;                 // --sb-out FILE.wav
-  double sbGainDb = 0.0;             // --sb-gain DB: where its output enters the mix
+  double sbGainDb = 0.0;             // --sb-gain DB: added where its output enters the mix
 
   // Gravis UltraSound.
   GusModel gusModel = GusModel::kGus;  // --gus-card none|gus
   uint16_t gusPort = 0x240;            // --gus-port HEX
   uint32_t gusRamKb = 1024;            // --gus-ram 256|512|1024
   std::string gusOut;                  // --gus-out FILE.wav
-  double gusGainDb = 0.0;              // --gus-gain DB: where its output enters the mix
+  double gusGainDb = 0.0;              // --gus-gain DB: added where its output enters the mix
 };
 
 }  // namespace platform

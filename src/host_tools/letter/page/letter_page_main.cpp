@@ -12,14 +12,15 @@
 #include "shell/shell_program.h"
 
 int main(int argc, char** argv) {
+  using host_tools::ReplaySound;
   const std::string player = argc > 1 ? argv[1] : "none";
   const ReplaySound sound = player == "sb"    ? ReplaySound::kSoundBlaster
                             : player == "gus" ? ReplaySound::kUltraSound
                                               : ReplaySound::kNone;
   std::optional<int> font;
   if (argc > 2) font = std::atoi(argv[2]);
-  const auto script = platform::ParseKeyScript(ReplayKeyScript(sound, font));
+  const auto script = platform::ParseKeyScript(host_tools::ReplayKeyScript(sound, font));
   if (!script.error.empty()) return 1;
-  return platform::RunBrowser(ReplayMachineConfig(sound, "/drive"), script.commands,
+  return platform::RunBrowser(host_tools::ReplayMachineConfig(sound, "/drive"), script.commands,
                               platform::PageBridge(), shell::QuillboxProgram);
 }

@@ -106,14 +106,16 @@ void HeadlessBackend::WriteAudio(const int16_t* frames, size_t count) {
   // Only the part of [taken, taken + count) inside the file's window is written.
   const uint64_t first = std::max(audioFramesTaken_, audioFirstFrame_);
   const uint64_t end = std::min(audioFramesTaken_ + count, audioEndFrame_);
-  if (first < end)
+  if (first < end && wav_.isOpen())
     wav_.Write(frames + (first - audioFramesTaken_) * 2, (end - first) * 2 * sizeof(int16_t));
+  if (first < end && watch_.onAudio)
+    watch_.onAudio(frames + (first - audioFramesTaken_) * 2, static_cast<size_t>(end - first));
   audioFramesTaken_ += count;
 }
 
 void HeadlessBackend::PumpAudio(Machine& machine, bool final) {
   // Nobody listens: the mixer was told so and holds nothing.
-  if (!wav_.isOpen()) return;
+  if (!wav_.isOpen() && !watch_.onAudio) return;
   const uint64_t due = AudioDue(machine);
   if (due <= audioFramesTaken_) return;
   std::vector<int16_t> buffer;
@@ -130,11 +132,13 @@ void HeadlessBackend::PumpAudio(Machine& machine, bool final) {
     buffer.assign(static_cast<size_t>(due - audioFramesTaken_) * 2, 0);
     WriteAudio(buffer.data(), buffer.size() / 2);
   }
+  // The run ends at once: what it would still record is lost anyway.
+  if (!final && wav_.failed()) throw AudioOutFailed{};
 }
 
-void HeadlessBackend::Finish(Machine& machine) {
-  PumpAudio(machine, true);
-  wav_.Close();
+bool HeadlessBackend::Finish(Machine& machine) {
+  if (!wav_.failed()) PumpAudio(machine, true);
+  return wav_.Close();
 }
 
 }  // namespace platform

@@ -29,6 +29,8 @@ struct FrameLimitReached {
 struct ScriptFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// Thrown from the program's polls when the audio file can take no more (a full disk).
+struct AudioOutFailed {};
 // Thrown from the program's polls when the watcher has ended the run.
 struct WatchEnded {
   uint64_t frame = 0;
@@ -37,8 +39,9 @@ struct WatchEnded {
 class HeadlessBackend : public Backend {
  public:
   HeadlessBackend(std::vector<ScriptCommand> script, std::optional<uint64_t> maxFrames);
-  // Opens the --audio-out file; false when it cannot.
+  // Opens the --audio-out file; false when it cannot, with audioOutError() saying why.
   bool OpenAudioOut(const std::string& path);
+  const std::string& audioOutError() const { return wav_.error(); }
   // A host tool's watcher (headless_run.h).
   void Watch(HeadlessWatch watch);
 
@@ -48,8 +51,9 @@ class HeadlessBackend : public Backend {
   // The program has ended: the script and the frame limit stop; the exit chain gets a grace
   // period of frames before the run is cut off.
   void Stop(uint64_t frame);
-  // Writes the audio still due (silence where no device made any) and closes the file.
-  void Finish(Machine& machine);
+  // Writes the audio still due (silence where no device made any) and puts the file in place;
+  // false when a write failed (audioOutError() says why; no file is left then).
+  bool Finish(Machine& machine);
 
   uint64_t framesSeen() const { return framesSeen_; }
 

@@ -24,15 +24,19 @@ int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
   Machine machine(machineConfig);
   Recordings recordings(machine);
   // Without an audio file the mix is never made.
-  machine.audio().SetListening(!config.audioOut.empty());
+  machine.audio().SetListening(!config.audioOut.empty() || watch.onAudio);
   auto owned = std::make_unique<HeadlessBackend>(std::move(script), config.maxFrames);
   HeadlessBackend* backend = owned.get();
   backend->Watch(watch);
   const char* name = watch.name.c_str();
+  const char* shownAudioOut =
+      watch.audioOutName.empty() ? config.audioOut.c_str() : watch.audioOutName.c_str();
   if (!config.audioOut.empty() && !backend->OpenAudioOut(config.audioOut)) {
-    std::fprintf(stderr, "%s: cannot write %s\n", name, config.audioOut.c_str());
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", name, shownAudioOut,
+                 backend->audioOutError().c_str());
     return 2;
   }
+  if (!recordings.opened()) return 2;
   machine.SetBackend(std::move(owned));
   MachineScope scope(machine);
 
@@ -45,6 +49,9 @@ int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
       code = cutOff ? code : e.code;
     } catch (const WatchEnded&) {
       code = 0;
+      cutOff = true;
+    } catch (const AudioOutFailed&) {
+      // Said below, once the file is given up.
       cutOff = true;
     } catch (const FrameLimitReached& e) {
       if (!cutOff) {
@@ -71,7 +78,13 @@ int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
   // The exit chain runs at every end, as DOS runs it.
   runGuarded([&] { machine.dos().RunExitChain(); });
   machine.FlushConsole();
-  backend->Finish(machine);
+  // A recording that could not be written is a failed run, whatever the program did.
+  if (!backend->Finish(machine)) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", name, shownAudioOut,
+                 backend->audioOutError().c_str());
+    code = 1;
+  }
+  if (!recordings.End(name)) code = 1;
   std::fflush(stdout);
   if (config.stats) {
     const double wall =

@@ -33,15 +33,22 @@ struct HeadlessWatch {
   // The --audio-out file then covers only the frames from the one in which the script is done to
   // the one at which onFrame ended the run.
   bool audioFromScriptEnd = false;
+  // The mixed output as it is made (44,100 Hz stereo frames, left and right interleaved): what
+  // --audio-out would write, whether or not a file is written too.
+  std::function<void(const int16_t* frames, size_t count)> onAudio;
   // Console lines are echoed to stdout, as `quillbox --headless` does.
   bool echoConsole = true;
   // Names the run in messages on stderr.
   std::string name = "quillbox";
+  // Names the --audio-out file in messages, when the run writes it for another (a tool that puts
+  // it in place itself); empty: its own name.
+  std::string audioOutName;
 };
 
 // Runs program headless on a machine built from config (headless is implied), with the key
 // script and the watch. Exit codes as for RunHost: the program's, 2 for a script command that
-// failed or an audio file that cannot be written, 3 when config.maxFrames ended the run.
+// failed or an audio file that cannot be made, 3 when config.maxFrames ended the run, 1 when a
+// recording's writing failed (a full disk: it is said on stderr and no file is left).
 int RunHeadless(const MachineConfig& config, std::vector<ScriptCommand> script,
                 const HeadlessWatch& watch, ProgramMain program);
 

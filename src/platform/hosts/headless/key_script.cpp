@@ -10,8 +10,13 @@ namespace platform {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimFront(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  s = TrimFront(s);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return s;
 }
@@ -77,8 +82,8 @@ ParsedScript ParseKeyScript(std::string_view source) {
       if (!ParseKeySpec(arg, cmd)) return fail("unknown key '" + std::string(arg) + "'");
     } else if (word == "text") {
       cmd.kind = ScriptCommand::Kind::kText;
-      // The text is everything after one separating blank, spaces included.
-      const std::string_view rest = Trim(raw).substr(word.size());
+      // The text is everything after one separating blank, spaces included, trailing ones too.
+      const std::string_view rest = TrimFront(raw).substr(word.size());
       cmd.text = DecodeUtf8(rest.empty() ? rest : rest.substr(1));
     } else if (word == "wait" && arg == "keys") {
       cmd.kind = ScriptCommand::Kind::kWaitKeys;

@@ -43,8 +43,10 @@ void AudioQueue::Pop(int16_t* stereoFrames, size_t frames) {
   if (muted_.load(std::memory_order_acquire)) {
     head_.store(tail_.load(std::memory_order_acquire), std::memory_order_release);
     started_.store(false, std::memory_order_release);
-    if (played_.load(std::memory_order_relaxed) > 0)
+    if (played_.load(std::memory_order_relaxed) > 0) {
       requested_.fetch_add(frames, std::memory_order_relaxed);
+      NoteAsk();
+    }
   } else if (started_.load(std::memory_order_acquire)) {
     size_t head = head_.load(std::memory_order_relaxed);
     const size_t tail = tail_.load(std::memory_order_acquire);
@@ -61,11 +63,36 @@ void AudioQueue::Pop(int16_t* stereoFrames, size_t frames) {
     head_.store(head, std::memory_order_release);
     played_.fetch_add(got, std::memory_order_relaxed);
     requested_.fetch_add(frames, std::memory_order_relaxed);
+    NoteAsk();
     if (got < frames) underruns_.fetch_add(1, std::memory_order_relaxed);
   } else if (played_.load(std::memory_order_relaxed) > 0) {
     requested_.fetch_add(frames, std::memory_order_relaxed);  // filling again after a mute
+    NoteAsk();
   }
   std::fill(stereoFrames + got * 2, stereoFrames + frames * 2, int16_t{0});
+}
+
+void AudioQueue::NoteAsk() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  askSequence_.fetch_add(1, std::memory_order_acq_rel);
+  askFrames_.store(requested_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  askNanos_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
+                  std::memory_order_relaxed);
+  askSequence_.fetch_add(1, std::memory_order_release);
+}
+
+AudioQueue::Ask AudioQueue::lastAsk() const {
+  Ask ask;
+  // A callback comes every few milliseconds and writes for a moment: a few tries always find
+  // the two halves of one callback.
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const uint32_t before = askSequence_.load(std::memory_order_acquire);
+    ask.frames = askFrames_.load(std::memory_order_acquire);
+    ask.at = std::chrono::steady_clock::time_point(
+        std::chrono::nanoseconds(askNanos_.load(std::memory_order_acquire)));
+    if ((before & 1) == 0 && askSequence_.load(std::memory_order_acquire) == before) break;
+  }
+  return ask;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -42,6 +43,14 @@ class AudioQueue {
   // Frames the callbacks have asked for since the start, silence (and muted time) included: the
   // device's pace.
   uint64_t framesRequested() const { return requested_.load(std::memory_order_relaxed); }
+  // framesRequested as it stood right after the latest callback that counted, and the steady
+  // clock's time of that callback (frames 0 before the first): the device's pace without the
+  // jitter of when the machine thread looks.
+  struct Ask {
+    uint64_t frames = 0;
+    std::chrono::steady_clock::time_point at;
+  };
+  Ask lastAsk() const;
 
  private:
   size_t capacity_;
@@ -56,6 +65,11 @@ class AudioQueue {
   std::atomic<size_t> maxDepth_{0};
   std::atomic<uint64_t> played_{0};
   std::atomic<uint64_t> requested_{0};
+  // lastAsk's two halves, written by the callback under an odd sequence number.
+  void NoteAsk();
+  std::atomic<uint32_t> askSequence_{0};
+  std::atomic<uint64_t> askFrames_{0};
+  std::atomic<int64_t> askNanos_{0};
 };
 
 }  // namespace platform

@@ -41,21 +41,24 @@ void DriftResampler::Process(const int16_t* stereoFrames, size_t frames,
   position_ -= static_cast<double>(n - 3);
 }
 
-double DriftControl::Update(double depthFrames, uint64_t framesRequested, double seconds) {
-  const double step = std::max(0.0, seconds - lastSeconds_);
+double DriftControl::Update(double depthFrames, uint64_t askedFrames, double askSeconds,
+                            double seconds) {
+  const double step = lastSeconds_ < 0 ? 0.0 : std::max(0.0, seconds - lastSeconds_);
   lastSeconds_ = seconds;
-  if (framesRequested == 0) return 1.0;
-  if (firstSeconds_ < 0) {
-    firstSeconds_ = seconds;
-    firstRequested_ = framesRequested;
+  if (askedFrames == 0) return 1.0;
+  // A device may ask in a burst as it starts: the pace is measured from its first callback a
+  // tenth of a second on, between callbacks, and taken in over the next half second.
+  constexpr double kSettle = 0.1, kFirstSpan = 0.15, kTakenIn = 0.35;
+  if (firstSeconds_ < 0) firstSeconds_ = askSeconds;
+  if (fromSeconds_ < 0 && askSeconds - firstSeconds_ >= kSettle) {
+    fromSeconds_ = askSeconds;
+    fromAsked_ = askedFrames;
   }
-  // The device's pace: its buffers come in steps, so only a few seconds of them tell it; it is
-  // taken in gradually from the first second to the fourth.
   double pace = 1.0;
-  const double span = seconds - firstSeconds_;
-  if (span > 1.0) {
-    const double measured = static_cast<double>(framesRequested - firstRequested_) / (span * rate_);
-    pace = 1.0 + (measured - 1.0) * std::min(1.0, (span - 1.0) / 3.0);
+  const double span = fromSeconds_ < 0 ? 0.0 : askSeconds - fromSeconds_;
+  if (span > kFirstSpan) {
+    const double measured = static_cast<double>(askedFrames - fromAsked_) / (span * rate_);
+    pace = 1.0 + (measured - 1.0) * std::min(1.0, (span - kFirstSpan) / kTakenIn);
   }
   // The depth jumps by a device buffer at every callback: follow its mean over half a second.
   const double a = std::clamp(step / 0.5, 0.0, 1.0);

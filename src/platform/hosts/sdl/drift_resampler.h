@@ -29,22 +29,24 @@ class DriftResampler {
 };
 
 // The ratio that keeps the queue at its target depth: the device's own pace against the wall
-// clock (the frames it has asked for per second, over the whole run), corrected by the depth's
+// clock (the frames it has asked for per second, between its callbacks), corrected by the depth's
 // error. Called once per machine pass.
 class DriftControl {
  public:
   DriftControl(double rateHz, double targetFrames) : rate_(rateHz), target_(targetFrames) {}
-  // depthFrames: the queue's depth; framesRequested: all the device has asked for; seconds: the
+  // depthFrames: the queue's depth; askedFrames: all the device had asked for at its latest
+  // callback, askSeconds: the wall time of that callback (askedFrames 0: none yet); seconds: the
   // wall time of the call. Returns the ratio.
-  double Update(double depthFrames, uint64_t framesRequested, double seconds);
+  double Update(double depthFrames, uint64_t askedFrames, double askSeconds, double seconds);
 
  private:
   double rate_;
   double target_;
   double smoothed_ = -1.0;
-  double lastSeconds_ = 0.0;
-  double firstSeconds_ = -1.0;  // when the device first asked
-  uint64_t firstRequested_ = 0;
+  double lastSeconds_ = -1.0;
+  double firstSeconds_ = -1.0;  // of the device's first callback
+  double fromSeconds_ = -1.0;   // of the callback the pace is measured from
+  uint64_t fromAsked_ = 0;
 };
 
 }  // namespace platform

@@ -171,8 +171,10 @@ void InterruptThread::FeedAudio() {
   if (!audio_ || speed_ != 1) return;
   const WallClock::time_point now = WallClock::now();
   const double seconds = std::chrono::duration<double>(now - start_).count();
+  const AudioQueue::Ask ask = audio_->lastAsk();
+  const double askSeconds = std::chrono::duration<double>(ask.at - start_).count();
   resampler_.SetRatio(
-      control_.Update(static_cast<double>(audio_->depth()), audio_->framesRequested(), seconds));
+      control_.Update(static_cast<double>(audio_->depth()), ask.frames, askSeconds, seconds));
   stretched_.clear();
   resampler_.Process(mixed_.data(), got, stretched_);
   audio_->Push(stretched_.data(), stretched_.size() / 2);

@@ -148,6 +148,7 @@ class WindowBackend : public Backend {
   // The program has ended: closing the window no longer throws.
   void SetEnding() { ending_ = true; }
   uint64_t framesShown() const { return framesShown_; }
+  bool fullscreen() const { return fullscreen_; }
 
   // The title shows the new volume for two seconds.
   void ChangeVolume(Machine& machine, double stepDb) {
@@ -480,7 +481,7 @@ int ScaleThatFits(int requested, int width, int height) {
 
 }  // namespace
 
-int RunWindow(const MachineConfig& config, ProgramMain program) {
+int RunWindow(const MachineConfig& config, ProgramMain program, WindowEnd* end) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "quillbox: cannot open the window: %s\n", SDL_GetError());
     return 1;
@@ -531,8 +532,9 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
       // 16 ms: within 40 ms from the machine to the device buffer.
       const size_t target = have.samples / 2 + rate / 100;
       const size_t capacity = have.samples + rate / 60;
-      // It starts playing with a whole device buffer and 5 ms in it.
-      queue = std::make_unique<AudioQueue>(capacity, have.samples + rate / 200, target);
+      // It starts playing with a whole device buffer and 10 ms in it: room for the first
+      // second, while the drift control learns the device's pace.
+      queue = std::make_unique<AudioQueue>(capacity, have.samples + rate / 100, target);
       sink.queue = queue.get();
     }
   }
@@ -579,10 +581,14 @@ int RunWindow(const MachineConfig& config, ProgramMain program) {
     runGuarded([&] { machine.dos().RunExitChain(); });
     machine.FlushConsole();
     clock.Stop();
+    // A recording that could not be made or written is a failed run, whatever the program did.
+    if (!recordings.End("quillbox")) code = 1;
+    if (!recordings.opened()) code = 2;
     clockSeconds = std::chrono::duration<double>(Clock::now() - clockStart).count();
     if (audio) SDL_CloseAudioDevice(audio);
     frames = clock.framesStarted() - 1;
     shown = backend->framesShown();
+    if (end != nullptr) *end = WindowEnd{machine.audio().masterVolume(), backend->fullscreen()};
   }
   if (config.stats) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();

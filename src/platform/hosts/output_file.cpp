@@ -1,5 +1,5 @@
 // Checking, writing and committing an output.
-#include "host_tools/letter/output_file.h"
+#include "platform/hosts/output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/dos/write_protection.h"
+
+namespace platform {
 
 namespace fs = std::filesystem;
 
@@ -28,14 +32,34 @@ bool SamePath(const std::string& a, const std::string& b) {
 }
 
 OutputFile::~OutputFile() {
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  Discard();
+}
+
+void OutputFile::Discard() {
+  if (!temporary_.empty() && !direct_) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool OutputFile::IsDevice() const {
+  struct stat info {};
+  return ::stat(path_.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 bool OutputFile::Check(std::string& why) const {
   struct stat info {};
   if (::stat(path_.c_str(), &info) == 0) {
+    if (S_ISCHR(info.st_mode)) {
+      if (::access(path_.c_str(), W_OK) == 0) return true;
+      why = std::strerror(errno);
+      return false;
+    }
     if (!S_ISREG(info.st_mode)) {
-      why = "it is not a plain file";
+      why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a plain file";
+      return false;
+    }
+    // The mode bits count for root too, whom access(2) lets write anything.
+    if (IsReadOnlyMode(info.st_mode)) {
+      why = "the file is read-only";
       return false;
     }
     if (::access(path_.c_str(), W_OK) != 0) {
@@ -51,13 +75,19 @@ bool OutputFile::Check(std::string& why) const {
     return false;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    why = "the folder " + folder.string() + " cannot be written to";
+    why = "the folder " + folder.string() + " may not be written";
     return false;
   }
   return true;
 }
 
 bool OutputFile::Begin(std::string& why) {
+  // A device (/dev/null) takes the bytes as they come; it has no folder to rename in.
+  direct_ = IsDevice();
+  if (direct_) {
+    temporary_ = path_;
+    return true;
+  }
   std::string name =
       (FolderOf(path_) / ("." + fs::path(path_).filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(name.data());
@@ -75,6 +105,10 @@ bool OutputFile::Begin(std::string& why) {
 }
 
 bool OutputFile::Commit(std::string& why) {
+  if (direct_) {
+    temporary_.clear();
+    return true;
+  }
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
     why = std::strerror(errno);
     return false;
@@ -82,3 +116,5 @@ bool OutputFile::Commit(std::string& why) {
   temporary_.clear();
   return true;
 }
+
+}  // namespace platform
