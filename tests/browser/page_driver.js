@@ -2,6 +2,8 @@
 // no WebSocket), for the letter page's checks. One command a run; what it measures goes to
 // files and to stdout as one JSON line. Every wait has a deadline.
 //   node page_driver.js frames PAGE.html OUTDIR MOMENT...   the canvas at each #t=MOMENT, raw RGBA
+//   node page_driver.js seeks PAGE.html OUTDIR MOMENT...    the same, one page going from moment
+//                                                            to moment (back and forth)
 //   node page_driver.js sound PAGE.html OUT.raw SECONDS      what the worklet played, 16-bit stereo
 //   node page_driver.js offline PAGE.html                    loads with the network cut off
 //   node page_driver.js memory PAGE.html SECONDS LETTER      the heap while it plays at 8x, with
@@ -132,6 +134,21 @@ async function Frames(browser, page, folder, moments) {
   return { shown };
 }
 
+// One page load, then each moment by the link's fragment as a reader would change it.
+async function Seeks(browser, page, folder, moments) {
+  const url = 'file://' + path.resolve(page);
+  await browser.load(url + '#t=' + moments[0]);
+  for (const moment of moments) {
+    const frame = moment === 'end' ? 'quillboxPage.frames'
+                                   : `Math.floor(${Number(moment)} * 70.086 + 1e-6) + 1`;
+    await browser.evaluate(`location.hash = '#t=${moment}'; true`);
+    await browser.until(`quillboxPage.shown === ${frame} && document.body.dataset.state === 'paused'`);
+    fs.writeFileSync(path.join(folder, 'canvas-seek-' + moment + '.rgba'),
+                     Buffer.from(await browser.evaluate(kCanvasBytes), 'base64'));
+  }
+  return { seeks: moments.length };
+}
+
 async function Sound(browser, page, out, seconds) {
   await browser.load('file://' + path.resolve(page));
   const samples = await browser.evaluate(`quillboxPage.recordSound(${Number(seconds)})`);
@@ -189,6 +206,7 @@ async function Main() {
     await browser.open();
     let result;
     if (command === 'frames') result = await Frames(browser, page, rest[0], rest.slice(1));
+    else if (command === 'seeks') result = await Seeks(browser, page, rest[0], rest.slice(1));
     else if (command === 'sound') result = await Sound(browser, page, rest[0], rest[1]);
     else if (command === 'offline') result = await Offline(browser, page);
     else if (command === 'memory') result = await Memory(browser, page, Number(rest[0]), rest[1]);
