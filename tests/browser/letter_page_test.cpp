@@ -132,6 +132,10 @@ TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
   const ToolRun driver = Driver("sound page.html played.raw 10");
   ASSERT_EQ(driver.exitCode, 0) << driver.output;
   ASSERT_NE(driver.output.find("\"sound\":true"), std::string::npos) << driver.output;
+  // The picture kept the sound's pace: about 700 frames in those ten seconds.
+  const size_t shown = driver.output.find("\"shown\":");
+  ASSERT_NE(shown, std::string::npos) << driver.output;
+  EXPECT_NEAR(std::atof(driver.output.c_str() + shown + 8), 10 * kFrameHz, 35) << driver.output;
 
   const std::vector<uint8_t> wav = ReadBytes(work_ / "replay.wav");
   const std::vector<uint8_t> played = ReadBytes(work_ / "played.raw");

@@ -6,6 +6,8 @@
 //                                                            to moment (back and forth)
 //   node page_driver.js sound PAGE.html OUT.raw SECONDS      what the worklet played, 16-bit stereo
 //   node page_driver.js offline PAGE.html                    loads with the network cut off
+//   node page_driver.js measure PAGE.html SECONDS            load time, then the main thread's
+//                                                            busy share while it plays
 //   node page_driver.js memory PAGE.html SECONDS LETTER      the heap while it plays at 8x, with
 //                                                            LETTER put in the page's place
 'use strict';
@@ -153,7 +155,24 @@ async function Sound(browser, page, out, seconds) {
   await browser.load('file://' + path.resolve(page));
   const samples = await browser.evaluate(`quillboxPage.recordSound(${Number(seconds)})`);
   fs.writeFileSync(out, Buffer.from(samples, 'base64'));
-  return { bytes: Buffer.from(samples, 'base64').length,
+  return { bytes: Buffer.from(samples, 'base64').length, shown: await browser.evaluate('quillboxPage.shown'),
+           sound: await browser.evaluate('quillboxPage.audio !== null && quillboxPage.audio.running()') };
+}
+
+async function Measure(browser, page, seconds) {
+  await browser.page('Performance.enable');
+  const busy = async () => {
+    const { metrics } = await browser.page('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const start = Date.now();
+  await browser.load('file://' + path.resolve(page));
+  const loadMs = Date.now() - start;
+  const before = await busy();
+  await browser.evaluate('quillboxPage.play(); true');
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const share = (await busy() - before) / seconds;
+  return { loadMs, share, frame: await browser.evaluate('quillboxPage.shown'),
            sound: await browser.evaluate('quillboxPage.soundPaced()') };
 }
 
@@ -208,6 +227,7 @@ async function Main() {
     if (command === 'frames') result = await Frames(browser, page, rest[0], rest.slice(1));
     else if (command === 'seeks') result = await Seeks(browser, page, rest[0], rest.slice(1));
     else if (command === 'sound') result = await Sound(browser, page, rest[0], rest[1]);
+    else if (command === 'measure') result = await Measure(browser, page, Number(rest[0]));
     else if (command === 'offline') result = await Offline(browser, page);
     else if (command === 'memory') result = await Memory(browser, page, Number(rest[0]), rest[1]);
     else throw new Error('unknown command ' + command);
