@@ -13,6 +13,10 @@
 
 namespace {
 
+using host_tools::LetterInfo;
+using host_tools::PenModel;
+using host_tools::ReadLetterInfo;
+
 platform::Machine& TheMachine() {
   return fuzz_support::GraphicsMachine();
 }
