@@ -248,7 +248,7 @@ Font DefaultFont(int slot) {
       return Transform(Pc("compaq"), [](const Glyph& g, int code) {
         return Thicken(Slanted(g, code, 5, 1, 6), 6);
       });
-    case 5:  // Chunky: its horizontal strokes thickened down twice, slabs of ink
+    case 5:  // Chunky: its strokes thickened downwards twice, slabs of ink
       return Transform(Pc("phoenix8"),
                        Each([](const Glyph& g) { return ThickenDown(ThickenDown(g)); }));
     case 6:  // Computer: the VGA ROM face

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sbplayer/mod_writer.h"
+#include "modformat/mod_writer.h"
 
 namespace gustest {
 

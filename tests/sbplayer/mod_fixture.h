@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "modformat/mod_writer.h"
 #include "platform/hosts/recordings.h"
 #include "platform/machine/machine.h"
-#include "sbplayer/mod_writer.h"
 
 namespace sbtest {
 

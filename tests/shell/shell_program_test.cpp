@@ -12,6 +12,7 @@
 #include "platform/devices/dac.h"
 #include "platform/devices/video.h"
 #include "sbplayer/sb_player.h"
+#include "sbplayer/sb_state.h"
 #include "screen/screen.h"
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
@@ -267,13 +268,13 @@ TEST(ShutDown, FadeWaitEndsWhenTheVolumeStandsStill) {
   ScriptedMachine run({});
   ASSERT_TRUE(RunGraphicsPhase());
   SoundDevice = music::Device::kSoundBlaster;
-  MasterVolume = 40;  // no song runs, so nothing lowers it
+  Sb.MasterVolume = 40;  // no song runs, so nothing lowers it
   const platform::Tick start = run.machine().Now();
   ShutDown();
   const double waited = platform::SecondsFromTicks(run.machine().Now() - start);
   EXPECT_GE(waited, 0.5);
   EXPECT_LT(waited, 1.0);
-  EXPECT_TRUE(FadeRequest);
+  EXPECT_TRUE(Sb.FadeRequest);
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
       "what it heard as WAV.",
       "quillbox-render"};
   command_line::SetStyle(app);
-  app.add_option("SONG", options.song, "the MOD file")->required();
+  app.add_option("SONG", options.song,
+                 "the MOD file (a relative name the current folder lacks: beside the tool, "
+                 "else in /usr/share/quillbox)")
+      ->required();
   app.add_option("OUT.wav", options.out, "the WAV file to write")->required();
   app.add_option("--player", player, "the player: sb or gus")->type_name("sb|gus")->required();
   app.add_option("--card", card, "the Sound Blaster model (default sb16)")
