@@ -48,6 +48,9 @@ packages=(
   fonts-pc
   fonts-pc-extra
   fonts-terminus
+  # The letter page: its WebAssembly (emscripten, on node) and its tests in a headless browser.
+  emscripten
+  chromium
   # The peer benchmark counts instructions under callgrind where the kernel counts none.
   valgrind
   # The Debian package (scripts/package.sh: CPack asks file and dpkg-shlibdeps) and its checks.

@@ -6,8 +6,7 @@ list(APPEND QUILLBOX_HOST_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/hosts/start_options.cpp)
 list(APPEND QUILLBOX_HEADLESS_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/hosts/headless/headless_backend.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/hosts/headless/headless_run.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/hosts/headless/key_script.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/hosts/headless/headless_run.cpp)
 list(APPEND QUILLBOX_SDL_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/hosts/sdl/audio_queue.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/hosts/sdl/drift_resampler.cpp

@@ -16,6 +16,7 @@
 #include "host_tools/letter/letter_info.h"
 #include "host_tools/letter/letter_picture.h"
 #include "host_tools/letter/letter_replay.h"
+#include "host_tools/letter/letter_web_page.h"
 #include "host_tools/letter/page_text.h"
 #include "host_tools/letter/replay_drive.h"
 #include "host_tools/letter/replay_film.h"
@@ -115,6 +116,53 @@ int ExportFilm(const LetterOptions& o, ReplayPlan& plan, const OutputFile& out) 
   return kWritten;
 }
 
+// The web page: the poster and the text from two replays here, the rest packed in for the
+// browser's own replay.
+int WriteWebPage(const LetterOptions& o, ReplayPlan plan, const std::string& out) {
+  std::string why;
+  const auto build = FindWebPageBuild(why);
+  if (!build) return Say(kFailed, why);
+  WebPageParts parts;
+  parts.title = o.title.empty() ? fs::path(o.letter).filename().string() : o.title;
+  parts.player = o.player == MusicPlayer::kUltraSound ? "gus" : "sb";
+  parts.font = o.font;
+  const auto letter = ReadWholeFile(o.letter);
+  const auto datafile = FindProgramFile(kDataFileName);
+  const auto song = o.song.empty() ? FindProgramFile(kSongName) : std::optional<fs::path>(o.song);
+  if (!letter) return Say(kFailed, "cannot read " + o.letter);
+  if (!datafile) return Say(kFailed, std::string("no ") + kDataFileName + " to put in the page");
+  if (!song) return Say(kFailed, std::string("no ") + kSongName + " (give one with --song)");
+  parts.letter = *letter;
+  parts.frames = ReplayFrames(letter->size());
+  parts.datafile = ReadWholeFile(*datafile).value_or(std::vector<uint8_t>{});
+  parts.song = ReadWholeFile(*song).value_or(std::vector<uint8_t>{});
+  if (parts.datafile.empty() || parts.song.empty())
+    return Say(kFailed, "cannot read the data file or the song");
+
+  PictureAt poster(false, std::nullopt);
+  if (const int code = RunReplay(plan, poster); code != 0) return code;
+  // The poster goes through a file of its own beside the output, as every PNG of the tool.
+  const std::string posterPath = out + ".poster.png";
+  const bool posterWritten = WritePicturePng(posterPath, poster.picture, 1);
+  parts.posterPng = ReadWholeFile(posterPath).value_or(std::vector<uint8_t>{});
+  std::error_code ignored;
+  fs::remove(posterPath, ignored);
+  if (!posterWritten || parts.posterPng.empty()) return Say(kFailed, "cannot write " + out);
+  plan.codeFont = true;
+  LastPage text;
+  if (const int code = RunReplay(plan, text); code != 0) return code;
+  parts.text = PageText(text.page);
+
+  const std::string page = MakeWebPage(*build, parts, why);
+  if (page.empty()) return Say(kFailed, why);
+  if (page.size() > kLargestWebPage)
+    return Say(kFailed, "the page would take " + std::to_string(page.size() / 1024) +
+                            " KB, more than the 2 MB a page may: the letter does not pack small "
+                            "enough (is it a letter?)");
+  if (!WriteText(out, page)) return Say(kFailed, "cannot write " + out);
+  return kWritten;
+}
+
 }  // namespace
 
 int RunInfo(const LetterOptions& o) {
@@ -206,6 +254,9 @@ int RunExport(const LetterOptions& o) {
     }
     case LetterCommand::kVideo:
       if (const int code = ExportFilm(o, plan, out); code != kWritten) return code;
+      break;
+    case LetterCommand::kHtml:
+      if (const int code = WriteWebPage(o, plan, out.temporary()); code != kWritten) return code;
       break;
     case LetterCommand::kInfo:
       break;

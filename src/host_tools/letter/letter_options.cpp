@@ -33,6 +33,8 @@ constexpr CommandName kCommands[] = {
     {"gif", LetterCommand::kGif, "OUT.gif", "the replay as an animated GIF at its pace"},
     {"video", LetterCommand::kVideo, "OUT.webm|OUT.mp4",
      "the replay as a film with its music (VP9 and Opus, or H.264 and AAC)"},
+    {"html", LetterCommand::kHtml, "OUT.html",
+     "one offline web page that replays the letter with its music"},
     {"info", LetterCommand::kInfo, nullptr,
      "keys, length, inks, lines, scrolls, the closing Esc, an odd last byte"},
 };
@@ -52,7 +54,7 @@ constexpr const char* kFooter =
 // The command line as text, before its values are read.
 struct Given {
   std::string letter, out;
-  std::string font, scale, speed, player, html, audio, song, at, hold, loop;
+  std::string font, scale, speed, player, html, audio, song, at, hold, loop, title;
   bool noStars = false;
 };
 
@@ -109,7 +111,13 @@ struct Description {
             ->expected(0, 1);
         sub->add_option("--audio", g.audio, "the music of the same run")->type_name("OUT.wav");
       }
-      if (moving) {
+      if (c.command == LetterCommand::kHtml) {
+        sub->add_option("--font", g.font, "0-19 or a name in Change Charset (default 4, Brush)")
+            ->type_name("N|NAME");
+        sub->add_option("--title", g.title, "the page's title (default: the letter's file name)")
+            ->type_name("T");
+      }
+      if (moving || c.command == LetterCommand::kHtml) {
         sub->add_option("--player", g.player, "through the Sound Blaster (default) or UltraSound")
             ->type_name("sb|gus");
         sub->add_option("--song", g.song, "the music's song (default: the default song)")
@@ -221,6 +229,7 @@ void ReadGiven(const CommandName& command, const CLI::App& sub, const Given& g, 
   if (value("--html", g.html)) o.html = g.html;
   if (value("--audio", g.audio)) o.audio = g.audio;
   if (value("--song", g.song)) o.song = g.song;
+  if (value("--title", g.title)) o.title = g.title;
   o.noStars = g.noStars;
   if (o.letter.empty()) Refuse("the letter is missing");
   if (command.out && o.out.empty()) Refuse("the output file is missing");
@@ -256,7 +265,7 @@ ParsedLetterOptions ParseLetterOptions(int argc, char** argv) {
     parsed.text = command_line::HelpText(d.app);
     return parsed;
   }
-  if (argc < 2) return fail("a command is needed: png, text, gif, video or info");
+  if (argc < 2) return fail("a command is needed: png, text, gif, video, html or info");
   if (!command) return fail("unknown command \"" + std::string(argv[1]) + "\"");
   try {
     d.app.parse(argc, argv);

@@ -7,7 +7,7 @@
 
 namespace host_tools {
 
-enum class LetterCommand { kPng, kText, kGif, kVideo, kInfo };
+enum class LetterCommand { kPng, kText, kGif, kVideo, kHtml, kInfo };
 enum class MusicPlayer { kSoundBlaster, kUltraSound };
 
 struct LetterOptions {
@@ -25,7 +25,8 @@ struct LetterOptions {
   std::string audio;         // gif: the music of the same run as WAV
   MusicPlayer player = MusicPlayer::kSoundBlaster;
   bool playerGiven = false;
-  std::string song;  // gif --audio and video: the MOD file; empty for the default song
+  std::string song;   // gif --audio, video and html: the MOD file; empty for the default song
+  std::string title;  // html: the page's title; empty for the letter's file name
 };
 
 struct ParsedLetterOptions {

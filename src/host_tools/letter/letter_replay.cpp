@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kSeed = 7;  // the same star field for the same letter, run after run
 constexpr uint32_t kFontBytes = 4096;
 constexpr uint32_t kFontSlots = 20;
 // The data file's whole length, its pictures included: a shorter one would be taken as damaged.
@@ -75,15 +74,7 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
 
 platform::MachineConfig ReplayMachine(const ReplayPlan& plan, const ReplayDrive& drive,
                                       uint64_t frames) {
-  platform::MachineConfig config;
-  config.headless = true;
-  config.driveC = drive.root().string();
-  config.seed = kSeed;
-  // Only the card that plays is fitted: the picture is the same without the other.
-  config.sbModel = plan.sound == ReplaySound::kSoundBlaster ? platform::SbModel::kSb16
-                                                            : platform::SbModel::kNone;
-  config.gusModel =
-      plan.sound == ReplaySound::kUltraSound ? platform::GusModel::kGus : platform::GusModel::kNone;
+  platform::MachineConfig config = ReplayMachineConfig(plan.sound, drive.root().string());
   if (plan.sound != ReplaySound::kNone) config.audioOut = plan.audioOut;
   config.maxFrames = frames + plan.framesAfter + kFramesToReach;
   return config;

@@ -119,6 +119,17 @@ PageCells ReadPage(const uint8_t* video, const uint8_t* savedCell) {
   return page;
 }
 
+std::string EscapeHtml(std::string_view utf8) {
+  std::string out;
+  for (char c : utf8) {
+    if (c == '<' || c == '>' || c == '&' || c == '"')
+      out += c == '"' ? "&quot;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;";
+    else
+      out += c;  // already UTF-8
+  }
+  return out;
+}
+
 std::string PageText(const PageCells& page) {
   std::string out;
   const int rows = UsedRows(page);
@@ -136,12 +147,7 @@ std::string PageHtml(const PageCells& page, const std::array<uint32_t, 256>& col
   bool used[256] = {};
   for (const PageCell& cell : page) used[cell.ink] = true;
   std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  for (char c : title) {
-    if (c == '<' || c == '>' || c == '&')
-      AppendEscaped(out, static_cast<char32_t>(c));
-    else
-      out += c;  // already UTF-8
-  }
+  out += EscapeHtml(title);
   out += "</title>\n<style>\n";
   out += "body { background: " + Hex(colours[0]) + "; color: " + Hex(colours[kLastInk]) +
          "; margin: 2em; }\n";

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host_tools {
@@ -29,6 +30,9 @@ PageCells ReadPage(const uint8_t* video, const uint8_t* savedCell);
 // The page as UTF-8 lines (code page 437 as Unicode, its pictograms for codes 1-31 and 127, code
 // 0 as a blank); trailing blanks and blank lines at the end left out.
 std::string PageText(const PageCells& page);
+
+// UTF-8 text with <, >, & and " as HTML's character references.
+std::string EscapeHtml(std::string_view utf8);
 
 // The same lines as an HTML page: each character in its ink's colour (colours: the DAC as the
 // monitor shows it), on the page's own dark background, or on a light one with the light inks

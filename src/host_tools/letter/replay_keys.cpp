@@ -5,6 +5,8 @@ namespace host_tools {
 
 namespace {
 
+constexpr uint32_t kSeed = 7;
+
 std::string Key(const std::string& name) {
   return "key " + name + "\nwait keys\n";
 }
@@ -29,6 +31,18 @@ std::string ReplayKeyScript(ReplaySound sound, std::optional<int> font) {
   // Back in the menu (its bar starts on the first entry again): entry 2 is "Read a letter".
   script += Key("Down") + Key("Enter") + Key("Enter");
   return script;
+}
+
+platform::MachineConfig ReplayMachineConfig(ReplaySound sound, const std::string& driveC) {
+  platform::MachineConfig config;
+  config.headless = true;
+  config.driveC = driveC;
+  config.seed = kSeed;
+  config.sbModel =
+      sound == ReplaySound::kSoundBlaster ? platform::SbModel::kSb16 : platform::SbModel::kNone;
+  config.gusModel =
+      sound == ReplaySound::kUltraSound ? platform::GusModel::kGus : platform::GusModel::kNone;
+  return config;
 }
 
 }  // namespace host_tools

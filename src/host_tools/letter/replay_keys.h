@@ -8,11 +8,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/machine/machine_config.h"
+
 namespace host_tools {
 
 enum class ReplaySound { kNone, kSoundBlaster, kUltraSound };
 
 // A headless key script (see the platform's key_script.h).
 std::string ReplayKeyScript(ReplaySound sound, std::optional<int> font);
+
+// The machine of a replay with drive C: at driveC: the same star field for the same letter, run
+// after run, and only the card that plays fitted (the picture is the same without the other).
+platform::MachineConfig ReplayMachineConfig(ReplaySound sound, const std::string& driveC);
 
 }  // namespace host_tools

@@ -7,7 +7,6 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/devices/dac.h"
-#include "platform/devices/keyboard.h"
 #include "platform/devices/video.h"
 #include "platform/machine/machine.h"
 #include "platform/support/frame_renderer.h"
@@ -27,11 +26,25 @@ bool WriteDump(const char* path, Machine& machine) {
   ok = std::fwrite(dac.data(), 1, dac.size(), f) == dac.size() && ok;
   return std::fclose(f) == 0 && ok;
 }
+
+// The script's shots and dumps, written at their frame.
+void RunFileCommand(const ScriptCommand& cmd, Machine& machine, uint64_t frame) {
+  bool written = false;
+  if (cmd.kind == ScriptCommand::Kind::kShot) {
+    std::vector<uint32_t> pixels(kFramePixels);
+    RenderFrame(machine.video(), machine.dac(), frame, pixels.data());
+    written = WritePng(cmd.path.c_str(), pixels.data(), kScreenWidth, kScreenHeight);
+  } else {
+    written = WriteDump(cmd.path.c_str(), machine);
+  }
+  if (!written)
+    throw ScriptFailure("line " + std::to_string(cmd.line) + ": cannot write " + cmd.path);
+}
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(std::vector<ScriptCommand> script,
                                  std::optional<uint64_t> maxFrames)
-    : script_(std::move(script)), maxFrames_(maxFrames) {}
+    : script_(std::move(script), RunFileCommand), maxFrames_(maxFrames) {}
 
 bool HeadlessBackend::OpenAudioOut(const std::string& path) {
   return wav_.Open(path, 44100, 2, 16);
@@ -51,13 +64,13 @@ void HeadlessBackend::OnFrame(Machine& machine, uint64_t frame) {
     return;
   }
   if (maxFrames_ && frame >= *maxFrames_) throw FrameLimitReached{frame};
-  RunScript(machine, frame);
+  script_.Step(machine, frame);
   WatchFrame(machine, frame);
 }
 
 void HeadlessBackend::WatchFrame(Machine& machine, uint64_t frame) {
   // A last wait is done only when its frames have passed.
-  if (!scriptDone_ && next_ >= script_.size() && frame >= resumeFrame_) {
+  if (!scriptDone_ && script_.done(frame)) {
     scriptDone_ = true;
     if (watch_.audioFromScriptEnd) audioFirstFrame_ = AudioDue(machine);
   }
@@ -71,62 +84,6 @@ void HeadlessBackend::WatchFrame(Machine& machine, uint64_t frame) {
   if (watch_.onFrame(view)) return;
   if (watch_.audioFromScriptEnd) audioEndFrame_ = AudioDue(machine);
   throw WatchEnded{frame};
-}
-
-void HeadlessBackend::RunScript(Machine& machine, uint64_t frame) {
-  if (frame < resumeFrame_) return;
-  Keyboard& kb = machine.keyboard();
-  while (next_ < script_.size()) {
-    const ScriptCommand& cmd = script_[next_];
-    switch (cmd.kind) {
-      case ScriptCommand::Kind::kKey:
-        kb.Press(cmd.key, cmd.mods);
-        break;
-      case ScriptCommand::Kind::kDown:
-        if (cmd.mods.shift) kb.Down(Key::kLeftShift);
-        if (cmd.mods.ctrl) kb.Down(Key::kLeftCtrl);
-        if (cmd.mods.alt) kb.Down(Key::kLeftAlt);
-        kb.Down(cmd.key);
-        break;
-      case ScriptCommand::Kind::kUp:
-        kb.Up(cmd.key);
-        if (cmd.mods.alt) kb.Up(Key::kLeftAlt);
-        if (cmd.mods.ctrl) kb.Up(Key::kLeftCtrl);
-        if (cmd.mods.shift) kb.Up(Key::kLeftShift);
-        break;
-      case ScriptCommand::Kind::kText:
-        if (textPos_ < cmd.text.size()) {
-          kb.TypeChar(cmd.text[textPos_++]);  // a character CP437 lacks is not delivered
-          resumeFrame_ = frame + 1;
-          if (textPos_ == cmd.text.size()) {
-            textPos_ = 0;
-            ++next_;
-          }
-          return;
-        }
-        break;  // empty text
-      case ScriptCommand::Kind::kWaitKeys:
-        if (kb.KeyWaiting()) return;
-        break;
-      case ScriptCommand::Kind::kWait:
-        ++next_;
-        if (cmd.frames == 0) continue;
-        resumeFrame_ = frame + cmd.frames;
-        return;
-      case ScriptCommand::Kind::kShot: {
-        std::vector<uint32_t> pixels(kFramePixels);
-        RenderFrame(machine.video(), machine.dac(), frame, pixels.data());
-        if (!WritePng(cmd.path.c_str(), pixels.data(), kScreenWidth, kScreenHeight))
-          throw ScriptFailure("line " + std::to_string(cmd.line) + ": cannot write " + cmd.path);
-        break;
-      }
-      case ScriptCommand::Kind::kDump:
-        if (!WriteDump(cmd.path.c_str(), machine))
-          throw ScriptFailure("line " + std::to_string(cmd.line) + ": cannot write " + cmd.path);
-        break;
-    }
-    ++next_;
-  }
 }
 
 void HeadlessBackend::OnConsoleLine(const char* text, size_t length) {

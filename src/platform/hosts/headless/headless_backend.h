@@ -16,6 +16,7 @@
 #include "platform/audio/wav_writer.h"
 #include "platform/hosts/headless/headless_run.h"
 #include "platform/hosts/headless/key_script.h"
+#include "platform/hosts/headless/script_player.h"
 #include "platform/machine/backend.h"
 
 namespace platform {
@@ -57,15 +58,11 @@ class HeadlessBackend : public Backend {
   uint64_t framesSeen() const { return framesSeen_; }
 
  private:
-  void RunScript(Machine& machine, uint64_t frame);
   void PumpAudio(Machine& machine, bool final);
   void WatchFrame(Machine& machine, uint64_t frame);
   uint64_t AudioDue(const Machine& machine) const;
   void WriteAudio(const int16_t* frames, size_t count);
-  std::vector<ScriptCommand> script_;
-  size_t next_ = 0;
-  size_t textPos_ = 0;
-  uint64_t resumeFrame_ = 0;
+  ScriptPlayer script_;
   std::optional<uint64_t> maxFrames_;
   std::optional<uint64_t> stopLimit_;
   uint64_t framesSeen_ = 0;

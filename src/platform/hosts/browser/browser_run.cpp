@@ -1,0 +1,55 @@
+// The browser host's run: the machine, its backend, the program and its exit chain.
+#include "platform/hosts/browser/browser_run.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "platform/audio/audio_mixer.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
+
+namespace platform {
+
+namespace {
+BrowserBackend* g_running = nullptr;
+
+// A run's exception as its exit code.
+template <class Body>
+int Guarded(Body&& body) {
+  try {
+    body();
+    return 0;
+  } catch (const ProgramExit& e) {
+    return e.code;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillbox: internal error: %s\n", e.what());
+    return 1;
+  }
+}
+}  // namespace
+
+BrowserBackend* RunningBrowserBackend() {
+  return g_running;
+}
+
+int RunBrowser(const MachineConfig& config, std::vector<ScriptCommand> script, BrowserPage& page,
+               ProgramMain program) {
+  MachineConfig machineConfig = config;
+  machineConfig.headless = true;
+  machineConfig.audioRateHz = 44100;
+  Machine machine(machineConfig);
+  machine.audio().SetListening(true);
+  auto owned = std::make_unique<BrowserBackend>(std::move(script), page);
+  g_running = owned.get();
+  machine.SetBackend(std::move(owned));
+  MachineScope scope(machine);
+  int code = Guarded([&] { program(); });
+  const int exitCode = Guarded([&] { machine.dos().RunExitChain(); });
+  if (code == 0) code = exitCode;
+  machine.FlushConsole();
+  g_running = nullptr;
+  return code;
+}
+
+}  // namespace platform

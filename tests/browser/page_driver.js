@@ -1,0 +1,205 @@
+// Drives Debian's Chromium, headless, through its DevTools protocol on a pipe (no network port,
+// no WebSocket), for the letter page's checks. One command a run; what it measures goes to
+// files and to stdout as one JSON line. Every wait has a deadline.
+//   node page_driver.js frames PAGE.html OUTDIR MOMENT...   the canvas at each #t=MOMENT, raw RGBA
+//   node page_driver.js sound PAGE.html OUT.raw SECONDS      what the worklet played, 16-bit stereo
+//   node page_driver.js offline PAGE.html                    loads with the network cut off
+//   node page_driver.js memory PAGE.html SECONDS LETTER      the heap while it plays at 8x, with
+//                                                            LETTER put in the page's place
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+
+const kDeadlineMs = 120000;
+
+class Chromium {
+  constructor() {
+    this.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillbox-chromium-'));
+    const flags = [
+      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required', '--remote-debugging-pipe',
+      '--user-data-dir=' + this.profile,
+    ];
+    if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+    this.process = spawn(process.env.QUILLBOX_CHROMIUM || 'chromium', flags.concat(['about:blank']),
+                         { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    this.stderr = '';
+    this.process.stderr.on('data', (d) => { this.stderr += d; });
+    this.next = 1;
+    this.waiting = new Map();
+    this.listeners = [];
+    let buffer = Buffer.alloc(0);
+    this.process.stdio[4].on('data', (data) => {
+      buffer = Buffer.concat([buffer, data]);
+      let end;
+      while ((end = buffer.indexOf(0)) >= 0) {
+        const message = JSON.parse(buffer.subarray(0, end).toString());
+        buffer = buffer.subarray(end + 1);
+        if (message.id && this.waiting.has(message.id)) {
+          const { resolve, reject } = this.waiting.get(message.id);
+          this.waiting.delete(message.id);
+          if (message.error) reject(new Error(JSON.stringify(message.error)));
+          else resolve(message.result);
+        } else {
+          for (const listener of this.listeners) listener(message);
+        }
+      }
+    });
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.next++;
+    const message = { id, method, params };
+    if (sessionId) message.sessionId = sessionId;
+    this.process.stdio[3].write(JSON.stringify(message) + '\0');
+    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+  }
+
+  async open() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    this.session = sessionId;
+    await this.page('Page.enable');
+    await this.page('Runtime.enable');
+  }
+
+  page(method, params) { return this.send(method, params, this.session); }
+
+  async evaluate(expression) {
+    const result = await this.page('Runtime.evaluate',
+      { expression, awaitPromise: true, returnByValue: true, userGesture: true });
+    if (result.exceptionDetails) throw new Error(JSON.stringify(result.exceptionDetails));
+    return result.result.value;
+  }
+
+  // Until the expression is true, at most kDeadlineMs.
+  async until(expression) {
+    const start = Date.now();
+    while (!(await this.evaluate(expression))) {
+      if (Date.now() - start > kDeadlineMs) throw new Error('timed out waiting for ' + expression);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+
+  async load(url) {
+    await this.page('Page.navigate', { url: 'about:blank' });
+    await this.page('Page.navigate', { url });
+    await this.until("document.body && ['paused', 'failed'].includes(document.body.dataset.state)");
+    const state = await this.evaluate('document.body.dataset.state');
+    if (state !== 'paused')
+      throw new Error('the page failed: ' + await this.evaluate("document.getElementById('message').textContent"));
+  }
+
+  // Chromium is asked to close, then ended; its profile goes once nothing writes to it.
+  async close() {
+    const ended = new Promise((resolve) => this.process.once('exit', resolve));
+    this.send('Browser.close').catch(() => {});
+    const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    await Promise.race([ended, sleep(5000)]);
+    this.process.kill('SIGKILL');
+    for (let attempt = 0; attempt < 20; ++attempt) {
+      try {
+        fs.rmSync(this.profile, { recursive: true, force: true });
+        return;
+      } catch (error) {
+        await sleep(250);
+      }
+    }
+  }
+}
+
+const kCanvasBytes = `(() => {
+  const c = document.getElementById('screen');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let s = '';
+  for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+  return btoa(s);
+})()`;
+
+async function Frames(browser, page, folder, moments) {
+  const url = 'file://' + path.resolve(page);
+  const shown = {};
+  for (const moment of moments) {
+    await browser.load(url + '#t=' + moment);
+    shown[moment] = await browser.evaluate('quillboxPage.shown');
+    fs.writeFileSync(path.join(folder, 'canvas-' + moment + '.rgba'),
+                     Buffer.from(await browser.evaluate(kCanvasBytes), 'base64'));
+  }
+  return { shown };
+}
+
+async function Sound(browser, page, out, seconds) {
+  await browser.load('file://' + path.resolve(page));
+  const samples = await browser.evaluate(`quillboxPage.recordSound(${Number(seconds)})`);
+  fs.writeFileSync(out, Buffer.from(samples, 'base64'));
+  return { bytes: Buffer.from(samples, 'base64').length,
+           sound: await browser.evaluate('quillboxPage.soundPaced()') };
+}
+
+async function Offline(browser, page) {
+  const requests = [];
+  browser.listeners.push((m) => {
+    if (m.method === 'Network.requestWillBeSent') requests.push(m.params.request.url);
+  });
+  await browser.page('Network.enable');
+  await browser.page('Network.emulateNetworkConditions',
+    { offline: true, latency: 0, downloadThroughput: 0, uploadThroughput: 0 });
+  await browser.load('file://' + path.resolve(page));
+  const outside = requests.filter((u) => !u.startsWith('file:') && !u.startsWith('data:') &&
+                                         !u.startsWith('about:'));
+  return { outside };
+}
+
+// A copy of the page with another letter in it (and its length).
+function WithLetter(page, letter) {
+  const bytes = fs.readFileSync(letter);
+  let html = fs.readFileSync(page, 'latin1');
+  html = html.replace(/(<script type="application\/octet-stream" id="letter">)[^<]*/,
+                      (m, open) => open + zlib.deflateSync(bytes, { level: 9 }).toString('base64'));
+  html = html.replace(/"frames": \d+/, '"frames": ' + Math.floor(bytes.length / 2) * 5);
+  const copy = page.replace(/\.html$/, '') + '-with-' + path.basename(letter) + '.html';
+  fs.writeFileSync(copy, html, 'latin1');
+  return copy;
+}
+
+async function Memory(browser, page, seconds, letter) {
+  await browser.load('file://' + path.resolve(WithLetter(page, letter)));
+  await browser.evaluate('quillboxPage.setSpeed(8); quillboxPage.play(); true');
+  const samples = [];
+  for (let i = 0; i < seconds; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await browser.page('HeapProfiler.collectGarbage').catch(() => {});
+    const heap = await browser.page('Runtime.getHeapUsage');
+    const wasm = await browser.evaluate('quillboxPage.host.module.HEAPU8.length');
+    samples.push({ js: heap.usedSize, wasm, frame: await browser.evaluate('quillboxPage.shown') });
+  }
+  return { samples };
+}
+
+async function Main() {
+  const [command, page, ...rest] = process.argv.slice(2);
+  const browser = new Chromium();
+  const timer = setTimeout(() => { browser.close(); console.error('page_driver: deadline'); process.exit(3); },
+                           kDeadlineMs * 2);
+  try {
+    await browser.open();
+    let result;
+    if (command === 'frames') result = await Frames(browser, page, rest[0], rest.slice(1));
+    else if (command === 'sound') result = await Sound(browser, page, rest[0], rest[1]);
+    else if (command === 'offline') result = await Offline(browser, page);
+    else if (command === 'memory') result = await Memory(browser, page, Number(rest[0]), rest[1]);
+    else throw new Error('unknown command ' + command);
+    console.log(JSON.stringify(result));
+  } catch (error) {
+    console.error('page_driver: ' + error.message);
+    process.exitCode = 1;
+  } finally {
+    clearTimeout(timer);
+    await browser.close();
+  }
+}
+Main();
