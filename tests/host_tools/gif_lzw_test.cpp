@@ -1,6 +1,6 @@
 // The GIF encoder's LZW data, read back by giflib's decoder: long runs (codes widen to 12 bits),
-// noise (the table fills and is cleared again and again), a single pixel, and pixels given in
-// pieces of any length.
+// noise (the table fills and is cleared again and again), a single pixel, pixels given in pieces
+// of any length, and a table that goes on from one image to the next.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -26,8 +26,10 @@ int ReadBytes(GifFileType* gif, GifByteType* into, int count) {
   return static_cast<int>(n);
 }
 
-// A one-image GIF of width x height around the encoder's data, decoded by giflib.
-std::vector<uint8_t> RoundTrip(const std::vector<uint8_t>& pixels, int width, size_t piece) {
+// A one-image GIF of width x height around the encoder's data, decoded by giflib. The table
+// goes from image to image, as the animation's do.
+std::vector<uint8_t> RoundTrip(const std::vector<uint8_t>& pixels, int width, size_t piece,
+                               host_tools::GifLzwTable& table) {
   const int height = static_cast<int>(pixels.size()) / width;
   std::vector<uint8_t> file = {'G', 'I', 'F', '8', '9', 'a'};
   const auto word = [&](int v) {
@@ -41,7 +43,7 @@ std::vector<uint8_t> RoundTrip(const std::vector<uint8_t>& pixels, int width, si
   file.push_back(0x2C);
   for (int v : {0, 0, width, height}) word(v);
   file.push_back(0);
-  host_tools::GifLzw lzw(file);
+  host_tools::GifLzw lzw(file, table);
   for (size_t at = 0; at < pixels.size(); at += piece)
     lzw.Add(pixels.data() + at, std::min(piece, pixels.size() - at));
   lzw.Finish();
@@ -77,9 +79,10 @@ TEST(GifLzw, DecodesToThePixelsItWasGiven) {
       {"NoiseInOddPieces", noise, 640, 77},
       {"TwoColours", twoColours, 640, 100000},
   };
+  host_tools::GifLzwTable table;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(RoundTrip(c.pixels, c.width, c.piece) == c.pixels);
+    EXPECT_TRUE(RoundTrip(c.pixels, c.width, c.piece, table) == c.pixels);
   }
 }
 

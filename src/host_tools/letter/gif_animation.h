@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host_tools/letter/gif_lzw.h"
 #include "host_tools/letter/letter_picture.h"
 
 // giflib's file, declared where giflib declares it.
@@ -78,6 +79,7 @@ class GifAnimation {
   std::array<uint32_t, 256> global_{};
   std::unordered_map<uint32_t, uint8_t> globalIndex_;  // colour -> first global entry showing it
   size_t threads_ = 1;
+  GifLzwTables tables_;  // the encoders' string tables, kept from frame to frame
   std::deque<std::future<std::vector<uint8_t>>> inFlight_;  // compressed frames, in order
 };
 

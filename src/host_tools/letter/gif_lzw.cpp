@@ -11,18 +11,34 @@ constexpr int kMinimumCodeSize = 8;
 constexpr uint32_t kClearCode = 256, kEndCode = 257, kFirstFree = 258;
 constexpr uint32_t kLargestCode = 4095;
 constexpr int kWidestCode = 12;
-constexpr uint32_t kTableBits = 13;  // 8,192 places for at most 4,096 strings
-constexpr uint32_t kTableMask = (1u << kTableBits) - 1;
-constexpr uint32_t kEmpty = 0xFFFFFFFF;
 constexpr size_t kSubBlock = 255;
-
-uint32_t PlaceOf(uint32_t key) {
-  return (key * 2654435761u) >> (32 - kTableBits);
-}
+constexpr uint32_t kGenerations = 1u << 20;  // what the entries' upper bits hold
 
 }  // namespace
 
-GifLzw::GifLzw(std::vector<uint8_t>& out) : out_(out), table_(size_t{1} << kTableBits, kEmpty) {
+GifLzwTable::GifLzwTable() : entries_(size_t{kLargestCode + 1} << 8, 0) {}
+
+void GifLzwTable::Clear() {
+  if (++generation_ < kGenerations) return;
+  std::fill(entries_.begin(), entries_.end(), 0);
+  generation_ = 1;
+}
+
+std::unique_ptr<GifLzwTable> GifLzwTables::Take() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (free_.empty()) return std::make_unique<GifLzwTable>();
+  std::unique_ptr<GifLzwTable> table = std::move(free_.back());
+  free_.pop_back();
+  return table;
+}
+
+void GifLzwTables::Give(std::unique_ptr<GifLzwTable> table) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  free_.push_back(std::move(table));
+}
+
+GifLzw::GifLzw(std::vector<uint8_t>& out, GifLzwTable& table) : out_(out), table_(table) {
+  table_.Clear();
   out_.push_back(kMinimumCodeSize);
   Emit(kClearCode);
 }
@@ -43,7 +59,7 @@ void GifLzw::Clear() {
   Emit(kClearCode);
   next_ = kFirstFree;
   width_ = kMinimumCodeSize + 1;
-  std::fill(table_.begin(), table_.end(), kEmpty);
+  table_.Clear();
 }
 
 void GifLzw::Add(const uint8_t* pixels, size_t count) {
@@ -53,21 +69,17 @@ void GifLzw::Add(const uint8_t* pixels, size_t count) {
   for (; i < count; ++i) {
     const uint32_t pixel = pixels[i];
     const uint32_t key = current << 8 | pixel;
-    uint32_t place = PlaceOf(key);
-    uint32_t entry;
-    while ((entry = table_[place]) != kEmpty && entry >> 12 != key)
-      place = (place + 1) & kTableMask;
-    if (entry != kEmpty) {
-      current = entry & 0xFFF;
+    const uint32_t longer = table_.Find(key);
+    if (longer != GifLzwTable::kAbsent) {
+      current = longer;
       continue;
     }
     Emit(current);
     current = pixel;
-    if (next_ >= kLargestCode) {
+    if (next_ >= kLargestCode)
       Clear();
-    } else {
-      table_[place] = key << 12 | next_++;
-    }
+    else
+      table_.Put(key, next_++);
   }
   if (current_ >= 0) current_ = static_cast<int32_t>(current);
 }

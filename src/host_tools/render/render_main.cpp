@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
       ->type_name("N");
   app.add_flag("--raw", options.raw, "the card's own stream instead of the mix");
   app.add_option("--card-level", cardLevel,
-                 "the mix with every card as loud as the others (matched, default), or at the "
-                 "card's own mixer's level (as-card)")
+                 "the card as loud as the others (default), or at its own mixer's level")
       ->type_name("matched|as-card");
   if (const auto code = command_line::Parse(app, argc, argv, kRenderSongNotLoaded)) return *code;
 
