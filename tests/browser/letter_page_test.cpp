@@ -109,11 +109,15 @@ TEST_F(LetterPageTest, CanvasAtAMomentIsTheToolsPictureThereWithEitherPlayer) {
     const std::string page = std::string("page-") + player + ".html";
     const ToolRun tool = Tool("html drive/A.LTR " + page + " --player " + player);
     ASSERT_EQ(tool.exitCode, 0) << tool.output;
-    const ToolRun driver = Driver("frames " + page + " . 0.5 5 end");
+    // Each moment opened afresh; then (the UltraSound's page) one page sent back to an earlier
+    // moment, which a new run reaches, and on to a later one, which the same run goes on to.
+    const bool inOnePage = std::string(player) == "gus";
+    const ToolRun driver =
+        Driver(inOnePage ? "seeks " + page + " . end 0.5 5" : "frames " + page + " . 0.5 5 end");
     ASSERT_EQ(driver.exitCode, 0) << driver.output;
     for (const char* moment : moments) {
       const Rgb picture = ReadPng(work_ / ("at-" + std::string(moment) + ".png"));
-      const Rgb canvas = Canvas(moment);
+      const Rgb canvas = Canvas((inOnePage ? "seek-" : "") + std::string(moment));
       ASSERT_EQ(picture.width, 640) << moment;
       ASSERT_EQ(canvas.width, 640) << moment;
       EXPECT_TRUE(canvas.pixels == picture.pixels) << "the canvas at " << moment;
@@ -128,6 +132,10 @@ TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
   const ToolRun driver = Driver("sound page.html played.raw 10");
   ASSERT_EQ(driver.exitCode, 0) << driver.output;
   ASSERT_NE(driver.output.find("\"sound\":true"), std::string::npos) << driver.output;
+  // The picture kept the sound's pace: about 700 frames in those ten seconds.
+  const size_t shown = driver.output.find("\"shown\":");
+  ASSERT_NE(shown, std::string::npos) << driver.output;
+  EXPECT_NEAR(std::atof(driver.output.c_str() + shown + 8), 10 * kFrameHz, 35) << driver.output;
 
   const std::vector<uint8_t> wav = ReadBytes(work_ / "replay.wav");
   const std::vector<uint8_t> played = ReadBytes(work_ / "played.raw");

@@ -2,8 +2,12 @@
 // no WebSocket), for the letter page's checks. One command a run; what it measures goes to
 // files and to stdout as one JSON line. Every wait has a deadline.
 //   node page_driver.js frames PAGE.html OUTDIR MOMENT...   the canvas at each #t=MOMENT, raw RGBA
+//   node page_driver.js seeks PAGE.html OUTDIR MOMENT...    the same, one page going from moment
+//                                                            to moment (back and forth)
 //   node page_driver.js sound PAGE.html OUT.raw SECONDS      what the worklet played, 16-bit stereo
 //   node page_driver.js offline PAGE.html                    loads with the network cut off
+//   node page_driver.js measure PAGE.html SECONDS            load time, then the main thread's
+//                                                            busy share while it plays
 //   node page_driver.js memory PAGE.html SECONDS LETTER      the heap while it plays at 8x, with
 //                                                            LETTER put in the page's place
 'use strict';
@@ -132,11 +136,43 @@ async function Frames(browser, page, folder, moments) {
   return { shown };
 }
 
+// One page load, then each moment by the link's fragment as a reader would change it.
+async function Seeks(browser, page, folder, moments) {
+  const url = 'file://' + path.resolve(page);
+  await browser.load(url + '#t=' + moments[0]);
+  for (const moment of moments) {
+    const frame = moment === 'end' ? 'quillboxPage.frames'
+                                   : `Math.floor(${Number(moment)} * 70.086 + 1e-6) + 1`;
+    await browser.evaluate(`location.hash = '#t=${moment}'; true`);
+    await browser.until(`quillboxPage.shown === ${frame} && document.body.dataset.state === 'paused'`);
+    fs.writeFileSync(path.join(folder, 'canvas-seek-' + moment + '.rgba'),
+                     Buffer.from(await browser.evaluate(kCanvasBytes), 'base64'));
+  }
+  return { seeks: moments.length };
+}
+
 async function Sound(browser, page, out, seconds) {
   await browser.load('file://' + path.resolve(page));
   const samples = await browser.evaluate(`quillboxPage.recordSound(${Number(seconds)})`);
   fs.writeFileSync(out, Buffer.from(samples, 'base64'));
-  return { bytes: Buffer.from(samples, 'base64').length,
+  return { bytes: Buffer.from(samples, 'base64').length, shown: await browser.evaluate('quillboxPage.shown'),
+           sound: await browser.evaluate('quillboxPage.audio !== null && quillboxPage.audio.running()') };
+}
+
+async function Measure(browser, page, seconds) {
+  await browser.page('Performance.enable');
+  const busy = async () => {
+    const { metrics } = await browser.page('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const start = Date.now();
+  await browser.load('file://' + path.resolve(page));
+  const loadMs = Date.now() - start;
+  const before = await busy();
+  await browser.evaluate('quillboxPage.play(); true');
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const share = (await busy() - before) / seconds;
+  return { loadMs, share, frame: await browser.evaluate('quillboxPage.shown'),
            sound: await browser.evaluate('quillboxPage.soundPaced()') };
 }
 
@@ -189,7 +225,9 @@ async function Main() {
     await browser.open();
     let result;
     if (command === 'frames') result = await Frames(browser, page, rest[0], rest.slice(1));
+    else if (command === 'seeks') result = await Seeks(browser, page, rest[0], rest.slice(1));
     else if (command === 'sound') result = await Sound(browser, page, rest[0], rest[1]);
+    else if (command === 'measure') result = await Measure(browser, page, Number(rest[0]));
     else if (command === 'offline') result = await Offline(browser, page);
     else if (command === 'memory') result = await Memory(browser, page, Number(rest[0]), rest[1]);
     else throw new Error('unknown command ' + command);
