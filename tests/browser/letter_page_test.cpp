@@ -147,6 +147,9 @@ TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
   const size_t shown = driver.output.find("\"shown\":");
   ASSERT_NE(shown, std::string::npos) << driver.output;
   EXPECT_NEAR(std::atof(driver.output.c_str() + shown + 8), 10 * kFrameHz, 35) << driver.output;
+  // A screen reader was told the words as they were typed.
+  EXPECT_NE(driver.output.find("\"typed\":\""), std::string::npos);
+  EXPECT_EQ(driver.output.find("\"typed\":\"\""), std::string::npos) << driver.output;
 
   const std::vector<uint8_t> wav = ReadBytes(work_ / "replay.wav");
   const std::vector<uint8_t> played = ReadBytes(work_ / "played.raw");
