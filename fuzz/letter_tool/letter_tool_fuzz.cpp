@@ -15,6 +15,10 @@ using namespace host_tools;
 
 namespace {
 
+using host_tools::LetterInfo;
+using host_tools::PenModel;
+using host_tools::ReadLetterInfo;
+
 platform::Machine& TheMachine() {
   return fuzz_support::GraphicsMachine();
 }
