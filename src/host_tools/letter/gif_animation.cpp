@@ -84,7 +84,7 @@ std::vector<uint8_t> Compress(const GifAnimation::Frame& frame, GifLzwTables& ta
     for (uint32_t colour : frame.colours)
       for (int shift : {16, 8, 0}) bytes.push_back(static_cast<uint8_t>(colour >> shift));
   std::unique_ptr<GifLzwTable> table = tables.Take();
-  GifLzw lzw(bytes, *table);
+  GifLzw lzw(bytes, *table, static_cast<uint8_t>(frame.transparent >= 0 ? frame.transparent : 0));
   std::vector<uint8_t> line(static_cast<size_t>(frame.width) * frame.scale);
   for (int y = 0; y < frame.height; ++y) {
     const uint8_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
@@ -151,21 +151,21 @@ bool GifAnimation::Open(const std::string& path, int scale, int loops) {
   return gif_ != nullptr;
 }
 
-bool GifAnimation::Add(const Picture& picture, uint64_t delay) {
+bool GifAnimation::Add(Picture& picture, uint64_t delay) {
   if (pending_ && FindChanges(next_, picture, true).empty()) {
     nextDelay_ += delay;
     return ok_;
   }
   if (pending_) Flush();
-  next_ = picture;
+  std::swap(next_, picture);
   nextDelay_ = delay;
   pending_ = true;
   return ok_;
 }
 
-bool GifAnimation::ReplaceLast(const Picture& picture, uint64_t delay) {
+bool GifAnimation::ReplaceLast(Picture& picture, uint64_t delay) {
   if (!pending_) return Add(picture, delay);
-  next_ = picture;
+  std::swap(next_, picture);
   nextDelay_ += delay;
   return ok_;
 }
@@ -276,14 +276,15 @@ GifAnimation::Frame GifAnimation::ChangesFrame(const Picture& picture, uint64_t 
   frame.localColours = local;
   if (local) frame.colours = picture.colours;
 
-  frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+  const size_t area = static_cast<size_t>(frame.width) * frame.height;
   if (transparent < 0) {
+    frame.pixels.resize(area);
     for (int y = 0; y < frame.height; ++y)
       for (int x = 0; x < frame.width; ++x)
         frame.pixels[static_cast<size_t>(y) * frame.width + x] =
             map[picture.pixels[static_cast<size_t>(top + y) * kPictureWidth + left + x]];
   } else {
-    std::fill(frame.pixels.begin(), frame.pixels.end(), static_cast<uint8_t>(transparent));
+    frame.pixels.assign(area, static_cast<uint8_t>(transparent));
     for (uint32_t p : changes) {
       const int y = static_cast<int>(p / kPictureWidth) - top;
       const int x = static_cast<int>(p % kPictureWidth) - left;

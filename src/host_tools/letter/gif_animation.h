@@ -40,11 +40,12 @@ class GifAnimation {
 
   // loops: times the animation plays in all, 0 for ever.
   bool Open(const std::string& path, int scale, int loops = 1);
-  // The picture, shown for delay hundredths of a second.
-  bool Add(const Picture& picture, uint64_t delay);
+  // The picture, shown for delay hundredths of a second. The animation takes the picture's
+  // buffers and leaves an older picture in their place (the caller draws over all of it).
+  bool Add(Picture& picture, uint64_t delay);
   // The picture in place of the one added last (not yet written), with that one's time and delay
   // more; the first picture when there is none.
-  bool ReplaceLast(const Picture& picture, uint64_t delay);
+  bool ReplaceLast(Picture& picture, uint64_t delay);
   // Writes the last picture and ends the file; false when anything could not be written.
   bool Close();
 

@@ -2,6 +2,8 @@
 #include "host_tools/letter/gif_lzw.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace host_tools {
 
@@ -13,6 +15,21 @@ constexpr uint32_t kLargestCode = 4095;
 constexpr int kWidestCode = 12;
 constexpr size_t kSubBlock = 255;
 constexpr uint32_t kGenerations = 1u << 20;  // what the entries' upper bits hold
+
+// How many of the first count pixels are pixel, eight at a time (in memory order: the lowest
+// byte of a little-endian word comes first).
+size_t RunLength(const uint8_t* pixels, size_t count, uint8_t pixel) {
+  const uint64_t all = 0x0101010101010101ull * pixel;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, pixels + i, sizeof word);
+    if (const uint64_t differ = word ^ all; differ != 0)
+      return i + static_cast<size_t>(std::countr_zero(differ) / 8);
+  }
+  while (i < count && pixels[i] == pixel) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -37,8 +54,10 @@ void GifLzwTables::Give(std::unique_ptr<GifLzwTable> table) {
   free_.push_back(std::move(table));
 }
 
-GifLzw::GifLzw(std::vector<uint8_t>& out, GifLzwTable& table) : out_(out), table_(table) {
+GifLzw::GifLzw(std::vector<uint8_t>& out, GifLzwTable& table, uint8_t runPixel)
+    : out_(out), table_(table), runPixel_(runPixel) {
   table_.Clear();
+  runCodes_[1] = runPixel;
   out_.push_back(kMinimumCodeSize);
   Emit(kClearCode);
 }
@@ -60,26 +79,48 @@ void GifLzw::Clear() {
   next_ = kFirstFree;
   width_ = kMinimumCodeSize + 1;
   table_.Clear();
+  longestRun_ = 1;
 }
 
 void GifLzw::Add(const uint8_t* pixels, size_t count) {
   size_t i = 0;
-  if (current_ < 0 && count > 0) current_ = pixels[i++];
+  if (current_ < 0 && count > 0) {
+    current_ = pixels[i++];
+    currentRun_ = current_ == runPixel_ ? 1 : 0;
+  }
   auto current = static_cast<uint32_t>(current_);
-  for (; i < count; ++i) {
+  while (i < count) {
     const uint32_t pixel = pixels[i];
+    if (pixel == runPixel_ && currentRun_ > 0) {
+      // The run goes on: as far as the table's longest run, the string is found at once.
+      const size_t run = RunLength(pixels + i, count - i, runPixel_);
+      const size_t reach = std::min<size_t>(currentRun_ + run, longestRun_);
+      if (reach > currentRun_) {
+        i += reach - currentRun_;
+        currentRun_ = static_cast<uint32_t>(reach);
+        current = runCodes_[reach];
+        continue;
+      }
+      // At the longest run: the next pixel of it is a string the table does not hold yet.
+    }
+    ++i;
     const uint32_t key = current << 8 | pixel;
     const uint32_t longer = table_.Find(key);
     if (longer != GifLzwTable::kAbsent) {
       current = longer;
+      currentRun_ = 0;
       continue;
     }
     Emit(current);
-    current = pixel;
-    if (next_ >= kLargestCode)
+    if (next_ >= kLargestCode) {
       Clear();
-    else
+    } else {
+      if (pixel == runPixel_ && currentRun_ == longestRun_)
+        runCodes_[++longestRun_] = static_cast<uint16_t>(next_);
       table_.Put(key, next_++);
+    }
+    current = pixel;
+    currentRun_ = pixel == runPixel_ ? 1 : 0;
   }
   if (current_ >= 0) current_ = static_cast<int32_t>(current);
 }

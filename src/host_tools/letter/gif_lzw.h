@@ -2,7 +2,8 @@
 // code first, codes one bit wider whenever the table outgrows them, a clear code when it is
 // full at 4,095 entries), packed into sub-blocks of at most 255 bytes. Our own encoder: giflib's
 // looks each pixel up in a hash table slow enough to be most of an animation's time; ours finds
-// it in a table indexed by string and pixel.
+// it in a table indexed by string and pixel, and a frame's long runs of transparent pixels a
+// whole run at a time.
 #pragma once
 
 #include <array>
@@ -50,7 +51,8 @@ class GifLzwTables {
 class GifLzw {
  public:
   // Starts the data of one image at the end of out: the minimum code size and the clear code.
-  GifLzw(std::vector<uint8_t>& out, GifLzwTable& table);
+  // Runs of runPixel (a frame's transparent entry, say) are matched a run at a time.
+  GifLzw(std::vector<uint8_t>& out, GifLzwTable& table, uint8_t runPixel);
   // The image's next pixels, in order.
   void Add(const uint8_t* pixels, size_t count);
   // The last code, the end code, the sub-blocks and their terminator.
@@ -68,6 +70,12 @@ class GifLzw {
   uint32_t next_ = 258;   // the next string's code
   int32_t current_ = -1;  // the code of the string read so far; -1 before the first pixel
   GifLzwTable& table_;
+  // The table's strings of runPixel alone are the strings of 1 to longestRun_ of them, a string
+  // of L being runCodes_[L]: a run of the pixel is matched by its length, not pixel by pixel.
+  uint8_t runPixel_;
+  uint32_t longestRun_ = 1;
+  uint32_t currentRun_ = 0;  // the string read so far is this many runPixel_ (0: it is not)
+  std::array<uint16_t, 4097> runCodes_{};
 };
 
 }  // namespace host_tools
