@@ -332,6 +332,11 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
       {"gif drive/A.LTR x.gif --audio ./x.gif", 2, "named twice"},
       {"png drive/NOSUCH.LTR old.png", 1, "cannot read drive/NOSUCH.LTR"},
       {"gif drive/A.LTR old.png --audio x.wav --song drive/NOSUCH.MOD", 1, "cannot read"},
+      // The program's own files, found beside the tool, and a disk that takes nothing.
+      {"png drive/A.LTR " + std::string(QUILLBOX_BINARY_DIR) + "/MUSIC/MORNING.MOD", 2,
+       "would overwrite a file of the program"},
+      {"gif drive/A.LTR x.gif --audio /dev/full", 1,
+       "cannot write /dev/full: No space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
