@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../support/graphics_machine.h"
+#include "fuzz/support/graphics_machine.h"
 #include "host_tools/letter/letter_info.h"
 #include "letters/letter_keys.h"
 #include "platform/machine/machine.h"

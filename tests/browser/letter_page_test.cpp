@@ -98,7 +98,7 @@ class LetterPageTest : public ProgramRunTest {
 TEST_F(LetterPageTest, CanvasAtAMomentIsTheToolsPictureThereWithEitherPlayer) {
   PutLetter(InkedLetter().bytes);
   ASSERT_LT(FrameAt(5), frames());
-  const char* moments[] = {"0.5", "5", "end"};
+  const char* moments[] = {"0", "0.5", "5", "end"};
   for (const char* moment : moments) {
     const std::string at = std::string(moment) == "end" ? "" : std::string(" --at ") + moment;
     const ToolRun tool = Tool("png drive/A.LTR at-" + std::string(moment) + ".png" + at);
@@ -112,8 +112,8 @@ TEST_F(LetterPageTest, CanvasAtAMomentIsTheToolsPictureThereWithEitherPlayer) {
     // Each moment opened afresh; then (the UltraSound's page) one page sent back to an earlier
     // moment, which a new run reaches, and on to a later one, which the same run goes on to.
     const bool inOnePage = std::string(player) == "gus";
-    const ToolRun driver =
-        Driver(inOnePage ? "seeks " + page + " . end 0.5 5" : "frames " + page + " . 0.5 5 end");
+    const ToolRun driver = Driver(inOnePage ? "seeks " + page + " . end 0.5 5 0"
+                                            : "frames " + page + " . 0 0.5 5 end");
     ASSERT_EQ(driver.exitCode, 0) << driver.output;
     for (const char* moment : moments) {
       const Rgb picture = ReadPng(work_ / ("at-" + std::string(moment) + ".png"));
@@ -123,6 +123,17 @@ TEST_F(LetterPageTest, CanvasAtAMomentIsTheToolsPictureThereWithEitherPlayer) {
       EXPECT_TRUE(canvas.pixels == picture.pixels) << "the canvas at " << moment;
     }
   }
+}
+
+TEST_F(LetterPageTest, EmptyLetterShowsItsOneFrame) {
+  PutLetter({});
+  ASSERT_EQ(Tool("png drive/A.LTR end.png").exitCode, 0);
+  ASSERT_EQ(Tool("html drive/A.LTR page.html").exitCode, 0);
+  const ToolRun driver = Driver("frames page.html . end");
+  ASSERT_EQ(driver.exitCode, 0) << driver.output;
+  const Rgb picture = ReadPng(work_ / "end.png");
+  ASSERT_EQ(picture.width, 640);
+  EXPECT_TRUE(Canvas("end").pixels == picture.pixels);
 }
 
 TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
@@ -136,6 +147,9 @@ TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
   const size_t shown = driver.output.find("\"shown\":");
   ASSERT_NE(shown, std::string::npos) << driver.output;
   EXPECT_NEAR(std::atof(driver.output.c_str() + shown + 8), 10 * kFrameHz, 35) << driver.output;
+  // A screen reader was told the words as they were typed.
+  EXPECT_NE(driver.output.find("\"typed\":\""), std::string::npos);
+  EXPECT_EQ(driver.output.find("\"typed\":\"\""), std::string::npos) << driver.output;
 
   const std::vector<uint8_t> wav = ReadBytes(work_ / "replay.wav");
   const std::vector<uint8_t> played = ReadBytes(work_ / "played.raw");

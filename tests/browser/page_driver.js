@@ -156,6 +156,7 @@ async function Sound(browser, page, out, seconds) {
   const samples = await browser.evaluate(`quillboxPage.recordSound(${Number(seconds)})`);
   fs.writeFileSync(out, Buffer.from(samples, 'base64'));
   return { bytes: Buffer.from(samples, 'base64').length, shown: await browser.evaluate('quillboxPage.shown'),
+           typed: await browser.evaluate("document.getElementById('typed').textContent"),
            sound: await browser.evaluate('quillboxPage.audio !== null && quillboxPage.audio.running()') };
 }
 
