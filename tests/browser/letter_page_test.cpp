@@ -171,12 +171,22 @@ TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
   EXPECT_LE(worst, 1);
 }
 
-TEST_F(LetterPageTest, LoadsWithTheNetworkCutOff) {
+TEST_F(LetterPageTest, LoadsOfflineFromAServerAndShowsThePosterWithoutScripts) {
   PutLetter(InkedLetter().bytes);
   ASSERT_EQ(Tool("html drive/A.LTR page.html --player gus").exitCode, 0);
-  const ToolRun driver = Driver("offline page.html");
+  ASSERT_EQ(Tool("text drive/A.LTR page.txt").exitCode, 0);
+  const ToolRun driver = Driver("loads page.html");
   ASSERT_EQ(driver.exitCode, 0) << driver.output;
-  EXPECT_NE(driver.output.find("{\"outside\":[]}"), std::string::npos) << driver.output;
+  EXPECT_NE(driver.output.find("\"outside\":[]"), std::string::npos) << driver.output;
+  EXPECT_NE(driver.output.find("\"served\":1,"), std::string::npos) << driver.output;
+  EXPECT_EQ(std::atof(driver.output.c_str() + driver.output.find("\"posterWidth\":") + 14) > 0,
+            true)
+      << driver.output;
+  // The letter's text as the text command gives it (its first line is plain).
+  const std::vector<uint8_t> text = ReadBytes(work_ / "page.txt");
+  const std::string firstLine(text.begin(), std::find(text.begin(), text.end(), '\n'));
+  ASSERT_FALSE(firstLine.empty());
+  EXPECT_NE(driver.output.find(firstLine), std::string::npos) << driver.output;
 }
 
 TEST_F(LetterPageTest, TwoMegabyteLetterPlaysInFlatMemory) {

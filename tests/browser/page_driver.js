@@ -3,9 +3,12 @@
 // files and to stdout as one JSON line. Every wait has a deadline.
 //   node page_driver.js frames PAGE.html OUTDIR MOMENT...   the canvas at each #t=MOMENT, raw RGBA
 //   node page_driver.js seeks PAGE.html OUTDIR MOMENT...    the same, one page going from moment
-//                                                            to moment (back and forth)
+//                                                            to moment (back and forth), then
+//                                                            the reader's End and Home keys
 //   node page_driver.js sound PAGE.html OUT.raw SECONDS      what the worklet played, 16-bit stereo
-//   node page_driver.js offline PAGE.html                    loads with the network cut off
+//   node page_driver.js loads PAGE.html                      loads with the network cut off, from
+//                                                            a web server on the loopback, and
+//                                                            with scripts off (the poster, the text)
 //   node page_driver.js measure PAGE.html SECONDS            load time, then the main thread's
 //                                                            busy share while it plays
 //   node page_driver.js memory PAGE.html SECONDS LETTER      the heap while it plays at 8x, with
@@ -16,6 +19,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const http = require('http');
 
 const kDeadlineMs = 120000;
 
@@ -148,7 +152,18 @@ async function Seeks(browser, page, folder, moments) {
     fs.writeFileSync(path.join(folder, 'canvas-seek-' + moment + '.rgba'),
                      Buffer.from(await browser.evaluate(kCanvasBytes), 'base64'));
   }
-  return { seeks: moments.length };
+  const press = async (key, code, windowsVirtualKeyCode) => {
+    for (const type of ['keyDown', 'keyUp'])
+      await browser.page('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode });
+  };
+  // The first key plays (the page asks for one); the next ones steer.
+  await press(' ', 'Space', 32);
+  await browser.until("document.body.dataset.state === 'playing'");
+  await press('End', 'End', 35);
+  await browser.until("quillboxPage.shown === quillboxPage.frames && document.body.dataset.state === 'paused'");
+  await press('Home', 'Home', 36);
+  await browser.until("quillboxPage.shown === 1 && document.body.dataset.state === 'paused'");
+  return { seeks: moments.length, keys: 2 };
 }
 
 async function Sound(browser, page, out, seconds) {
@@ -177,7 +192,7 @@ async function Measure(browser, page, seconds) {
            sound: await browser.evaluate('quillboxPage.soundPaced()') };
 }
 
-async function Offline(browser, page) {
+async function Loads(browser, page) {
   const requests = [];
   browser.listeners.push((m) => {
     if (m.method === 'Network.requestWillBeSent') requests.push(m.params.request.url);
@@ -188,7 +203,32 @@ async function Offline(browser, page) {
   await browser.load('file://' + path.resolve(page));
   const outside = requests.filter((u) => !u.startsWith('file:') && !u.startsWith('data:') &&
                                          !u.startsWith('about:'));
-  return { outside };
+  await browser.page('Network.emulateNetworkConditions',
+    { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  // A plain web server on the loopback that serves the one file.
+  const html = fs.readFileSync(page);
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html' });
+    response.end(html);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    await browser.load('http://127.0.0.1:' + server.address().port + '/letter.html');
+  } finally {
+    server.close();
+  }
+  const served = requests.filter((u) => u.startsWith('http:')).length;
+  // Without scripts: the poster and the letter's text.
+  await browser.page('Emulation.setScriptExecutionDisabled', { value: true });
+  await browser.page('Page.navigate', { url: 'about:blank' });
+  await browser.page('Page.navigate', { url: 'file://' + path.resolve(page) });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const { root } = await browser.page('DOM.getDocument', { depth: -1 });
+  const text = await browser.page('DOM.querySelector', { nodeId: root.nodeId, selector: '#text' });
+  const { outerHTML } = await browser.page('DOM.getOuterHTML', { nodeId: text.nodeId });
+  const poster = await browser.page('DOM.querySelector', { nodeId: root.nodeId, selector: '#poster' });
+  const box = await browser.page('DOM.getBoxModel', { nodeId: poster.nodeId });
+  return { outside, served, posterWidth: box.model.width, text: outerHTML };
 }
 
 // A copy of the page with another letter in it (and its length).
@@ -229,7 +269,7 @@ async function Main() {
     else if (command === 'seeks') result = await Seeks(browser, page, rest[0], rest.slice(1));
     else if (command === 'sound') result = await Sound(browser, page, rest[0], rest[1]);
     else if (command === 'measure') result = await Measure(browser, page, Number(rest[0]));
-    else if (command === 'offline') result = await Offline(browser, page);
+    else if (command === 'loads') result = await Loads(browser, page);
     else if (command === 'memory') result = await Memory(browser, page, Number(rest[0]), rest[1]);
     else throw new Error('unknown command ' + command);
     console.log(JSON.stringify(result));
