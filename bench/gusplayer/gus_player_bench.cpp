@@ -11,6 +11,7 @@
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_sequencer.h"
+#include "gusplayer/gus_state.h"
 #include "platform/machine/machine.h"
 
 using namespace gusplayer;
@@ -60,7 +61,7 @@ struct Bench {
     config.sbModel = platform::SbModel::kNone;
     machine = std::make_unique<platform::Machine>(config);
     scope = std::make_unique<platform::MachineScope>(*machine);
-    GusBasePort = config.gusPort;
+    Gus.GusBasePort = config.gusPort;
     GusFillFrequencyTable();
   }
   ~Bench() {
@@ -85,13 +86,13 @@ BENCHMARK(BM_TickWithBothPasses);
 void BM_QuietInterrupt(benchmark::State& state) {
   Bench bench(100);
   GusLoadFile("BUSY.MOD");
-  GusTempoIncrement = GusTempoIncrementFor(50);
+  Gus.TempoIncrement = GusTempoIncrementFor(50);
   pc::SetVector(8, nullptr);
   for (auto _ : state) {
     // Far from a tick: only the counters and the accumulator move.
-    GusTempoAccumulator = 0;
-    GusPhaseCounter = 100;
-    GusChainCountdown = 55;
+    Gus.TempoAccumulator = 0;
+    Gus.PhaseCounter = 100;
+    Gus.ChainCountdown = 55;
     GusTimerHandler();
   }
 }

@@ -1,5 +1,9 @@
 // quillbox-letter on a 10,000-key letter (twelve minutes of replay, 50,000 frames): the page as
-// PNG (meant to take under a second) and the replay as an animated GIF (under ten seconds).
+// PNG (meant to take under a second) and the replay as an animated GIF (under ten seconds; 9 s
+// on one core and 131.9 G instructions under callgrind with giflib's encoder, see the README).
+// And each export of a one-minute letter (841 keys) on the default letterhead, for the README's
+// sizes a minute: the GIF, the WebM and the MP4 at their defaults, the MP4 at scale 1 and
+// without stars.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,17 +21,18 @@ using namespace host_tools;
 
 namespace fs = std::filesystem;
 
-constexpr int kKeys = 10000;
+constexpr int kLongKeys = 10000;
+constexpr int kMinuteKeys = 841;  // 841 x 5 frames of 70.086 Hz: 60.0 s
 
 // Words in lines of about 65 characters, an ink change now and then, Esc at the end: the page
 // fills and scrolls as a long letter does.
-fs::path WriteLetter(const fs::path& folder) {
+fs::path WriteLetter(const fs::path& folder, int keys) {
   const char* const words[] = {"dear", "friend", "the", "music", "plays", "while", "stars",
                                "fly",  "past",   "my",  "quill", "and",   "ink",   "winter"};
   std::mt19937 random(10000);
   std::vector<uint8_t> bytes;
   int column = 0;
-  while (bytes.size() < 2 * (kKeys - 1)) {
+  while (bytes.size() < 2 * static_cast<size_t>(keys - 1)) {
     const std::string word = std::string(words[random() % std::size(words)]) + " ";
     for (char c : word) bytes.insert(bytes.end(), {0x1E, static_cast<uint8_t>(c)});
     column += static_cast<int>(word.size());
@@ -37,22 +42,20 @@ fs::path WriteLetter(const fs::path& folder) {
     }
     if (random() % 50 == 0) bytes.insert(bytes.end(), {static_cast<uint8_t>(59 + random() % 6), 0});
   }
-  bytes.resize(2 * (kKeys - 1));
+  bytes.resize(2 * static_cast<size_t>(keys - 1));
   bytes.insert(bytes.end(), {1, 27});
-  const fs::path letter = folder / "long.ltr";
+  const fs::path letter = folder / ("letter" + std::to_string(keys) + ".ltr");
   std::ofstream(letter, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   return letter;
 }
 
-void Export(benchmark::State& state, LetterCommand command, const char* out) {
+void Export(benchmark::State& state, LetterOptions options, int keys, const char* out) {
   const fs::path folder =
       fs::temp_directory_path() / ("qbx_letter_bench_" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  LetterOptions options;
-  options.command = command;
-  options.letter = WriteLetter(folder).string();
+  options.letter = WriteLetter(folder, keys).string();
   options.out = (folder / out).string();
   // The data file is found in the current folder.
   const fs::path here = fs::current_path();
@@ -61,18 +64,57 @@ void Export(benchmark::State& state, LetterCommand command, const char* out) {
     if (RunExport(options) != 0) state.SkipWithError("the export failed");
   fs::current_path(here);
   std::error_code error;
-  state.counters["MB"] = static_cast<double>(fs::file_size(options.out, error)) / 1e6;
+  const double megabytes = static_cast<double>(fs::file_size(options.out, error)) / 1e6;
+  state.counters["MB"] = megabytes;
+  // The film's hold is left out of the minute: 3 s at the end of each.
+  const double minutes = keys * 5 / 70.086 / 60;
+  state.counters["MB_per_min"] = megabytes / minutes;
   fs::remove_all(folder);
 }
 
+LetterOptions Command(LetterCommand command, int scale = 1) {
+  LetterOptions options;
+  options.command = command;
+  options.scale = scale;
+  options.hold = 0;
+  return options;
+}
+
 void BM_PngOf10000KeyLetter(benchmark::State& state) {
-  Export(state, LetterCommand::kPng, "long.png");
+  Export(state, Command(LetterCommand::kPng), kLongKeys, "long.png");
 }
 BENCHMARK(BM_PngOf10000KeyLetter)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_GifOf10000KeyLetter(benchmark::State& state) {
-  Export(state, LetterCommand::kGif, "long.gif");
+  Export(state, Command(LetterCommand::kGif), kLongKeys, "long.gif");
 }
 BENCHMARK(BM_GifOf10000KeyLetter)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GifOfAMinute(benchmark::State& state) {
+  Export(state, Command(LetterCommand::kGif), kMinuteKeys, "minute.gif");
+}
+BENCHMARK(BM_GifOfAMinute)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_WebmOfAMinute(benchmark::State& state) {
+  Export(state, Command(LetterCommand::kVideo, 2), kMinuteKeys, "minute.webm");
+}
+BENCHMARK(BM_WebmOfAMinute)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Mp4OfAMinute(benchmark::State& state) {
+  Export(state, Command(LetterCommand::kVideo, 2), kMinuteKeys, "minute.mp4");
+}
+BENCHMARK(BM_Mp4OfAMinute)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Mp4OfAMinuteAtScale1(benchmark::State& state) {
+  Export(state, Command(LetterCommand::kVideo, 1), kMinuteKeys, "minute.mp4");
+}
+BENCHMARK(BM_Mp4OfAMinuteAtScale1)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Mp4OfAMinuteWithoutStars(benchmark::State& state) {
+  LetterOptions options = Command(LetterCommand::kVideo, 2);
+  options.noStars = true;
+  Export(state, options, kMinuteKeys, "minute.mp4");
+}
+BENCHMARK(BM_Mp4OfAMinuteWithoutStars)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 
 using namespace sbplayer;
 
@@ -18,18 +19,18 @@ void BM_MixBlock(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
   static std::array<uint16_t, kAccumulatorWords> left, right;
   static std::array<uint8_t, kMixBufferBytes> a, b;
-  LeftAccumulator = left.data();
-  RightAccumulator = right.data();
-  OutputBufferA = a.data();
-  OutputBufferB = b.data();
+  Sb.LeftAccumulator = left.data();
+  Sb.RightAccumulator = right.data();
+  Sb.OutputBufferA = a.data();
+  Sb.OutputBufferB = b.data();
   std::vector<uint8_t> sample(30000);
   for (size_t i = 0; i < sample.size(); ++i) sample[i] = static_cast<uint8_t>(i * 7);
-  ChannelCount = static_cast<uint16_t>(channels);
-  OutputShift = channels == 8 ? 3 : 2;
-  BlockLength = 4000;
-  MasterVolume = 64;
+  Sb.ChannelCount = static_cast<uint16_t>(channels);
+  Sb.OutputShift = channels == 8 ? 3 : 2;
+  Sb.BlockLength = 4000;
+  Sb.MasterVolume = 64;
   for (int c = 1; c <= channels; ++c) {
-    ChannelState& ch = Channels[c];
+    ChannelState& ch = Sb.Channels[c];
     ch.mixRoutine = MixRoutine::kLeft;
     ch.sampleData = sample.data();
     ch.sampleLength = static_cast<uint16_t>(sample.size());
@@ -45,7 +46,7 @@ void BM_MixBlock(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["per_channel_sample"] = benchmark::Counter(
-      static_cast<double>(channels) * BlockLength,
+      static_cast<double>(channels) * Sb.BlockLength,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixBlock)->Arg(4)->Arg(8);

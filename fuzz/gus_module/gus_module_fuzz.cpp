@@ -12,6 +12,7 @@
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_sequencer.h"
+#include "gusplayer/gus_state.h"
 #include "platform/machine/machine.h"
 
 using namespace gusplayer;
@@ -35,7 +36,7 @@ struct Harness {
     config.gusModel = platform::GusModel::kNone;
     machine = std::make_unique<platform::Machine>(config);
     scope = std::make_unique<platform::MachineScope>(*machine);
-    GusBasePort = 0x240;
+    Gus.GusBasePort = 0x240;
     GusFillFrequencyTable();
   }
 };
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream file(harness.drive / "FUZZ.MOD", std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  DramBase = 0;
+  Gus.DramBase = 0;
   if (GusLoadFile("FUZZ.MOD") == kGusLoaded) {
     for (int tick = 0; tick < 600; ++tick) {
       GusTick();

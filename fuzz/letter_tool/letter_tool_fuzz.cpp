@@ -11,6 +11,8 @@
 #include "platform/machine/machine.h"
 #include "screen/screen.h"
 
+using namespace host_tools;
+
 namespace {
 
 platform::Machine& TheMachine() {

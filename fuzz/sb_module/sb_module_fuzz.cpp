@@ -14,6 +14,7 @@
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 
 using namespace sbplayer;
 
@@ -40,12 +41,12 @@ struct Bench {
     config.gusModel = platform::GusModel::kNone;
     machine = std::make_unique<platform::Machine>(config);
     platform::SetCurrentMachine(machine.get());
-    LeftAccumulator = left.data();
-    RightAccumulator = right.data();
-    OutputBufferA = a.data();
-    OutputBufferB = b.data();
-    MixRate = 22222;
-    RateOffset = 19;
+    Sb.LeftAccumulator = left.data();
+    Sb.RightAccumulator = right.data();
+    Sb.OutputBufferA = a.data();
+    Sb.OutputBufferB = b.data();
+    Sb.MixRate = 22222;
+    Sb.RateOffset = 19;
   }
   ~Bench() {
     platform::SetCurrentMachine(nullptr);
@@ -61,18 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Bench bench;
   std::ofstream(bench.root / "SONG.MOD", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  ModuleFileName = "SONG.MOD";
+  Sb.ModuleFileName = "SONG.MOD";
   ResetPlayerState();
   if (ReadModuleFile()) {
-    ModuleHeld = true;
-    Speed = 6;
-    Tempo = 125;
-    TempoUnit = 44;
-    BlockLength = 2772;
+    Sb.ModuleHeld = true;
+    Sb.Speed = 6;
+    Sb.Tempo = 125;
+    Sb.TempoUnit = 44;
+    Sb.BlockLength = 2772;
     for (int row = 0; row < 80; ++row) {
       AdvanceRow();
       UpdateChannels();
-      MixStereo = (row & 1) != 0;
+      Sb.MixStereo = (row & 1) != 0;
       MixBlock();
     }
   }

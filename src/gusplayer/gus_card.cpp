@@ -4,15 +4,10 @@
 #include <string>
 
 #include "gusplayer/gus_player.h"
-#include "gusplayer/gus_player_state.h"
+#include "gusplayer/gus_state.h"
 #include "platform/pc.h"
 
 namespace gusplayer {
-
-uint16_t GusBasePort = 0x220;
-uint16_t GusMixerValue = 1;
-bool GusCardFound = false;
-uint16_t GusFrequencyTable[kGusFrequencyEntries] = {};
 
 const uint16_t GusVolumeTable[kGusVolumeLevels] = {
     0x4E20, 0x98D0, 0xA1A0, 0xA6A0, 0xABA0, 0xB010, 0xB280, 0xB4A0, 0xB700, 0xB930, 0xBB50,
@@ -29,7 +24,7 @@ constexpr int kFirstFilledPeriod = 108;
 constexpr int kSongVoices = 20;
 
 uint16_t Port(uint16_t offset) {
-  return static_cast<uint16_t>(GusBasePort + offset);
+  return static_cast<uint16_t>(Gus.GusBasePort + offset);
 }
 }  // namespace
 
@@ -87,12 +82,12 @@ void GusFillFrequencyTable() {
     const uint32_t q = 3579364u / static_cast<uint32_t>(p);
     uint32_t f = q * 100 / 3030;
     if (q * 100 % 3030 >= 1515) ++f;
-    GusFrequencyTable[p] = static_cast<uint16_t>(f);
+    Gus.GusFrequencyTable[p] = static_cast<uint16_t>(f);
   }
 }
 
 uint16_t GusFrequencyFor(uint32_t period) {
-  return period < kGusFrequencyEntries ? GusFrequencyTable[period] : 0;
+  return period < kGusFrequencyEntries ? Gus.GusFrequencyTable[period] : 0;
 }
 
 void GusReadConfig() {
@@ -100,7 +95,7 @@ void GusReadConfig() {
   if (value.size() > 255) value.resize(255);
   if (value.size() < 4 || value[3] != ',') return;
   const char c = value[1];
-  GusBasePort = static_cast<uint16_t>(0x200 + 16 * (static_cast<uint8_t>(c) - 48));
+  Gus.GusBasePort = static_cast<uint16_t>(0x200 + 16 * (static_cast<uint8_t>(c) - 48));
   std::string line = "Using UltraSound at base address 2";
   line += c;
   line += "0h";
@@ -108,12 +103,12 @@ void GusReadConfig() {
 }
 
 void GusSetMixer(uint16_t value) {
-  GusMixerValue = value;
+  Gus.GusMixerValue = value;
   pc::PortWrite8(Port(kMixControl), static_cast<uint8_t>(value));
 }
 
 void GusResetCard() {
-  if (GusPlaying) GusStopPlaying();
+  if (Gus.GusPlaying) GusStopPlaying();
   GusFillFrequencyTable();
   {
     pc::InterruptsOff cli;
@@ -129,7 +124,7 @@ void GusResetCard() {
     // Nothing answering these two reads leaves the bus's FFh in both: no card is there.
     const uint8_t status = pc::PortRead8(Port(kInterruptStatus));
     const uint8_t dma = Gf1Read8(gf1::kDmaControl);
-    GusCardFound = status != 0xFF || dma != 0xFF;
+    Gus.CardFound = status != 0xFF || dma != 0xFF;
     (void)Gf1Read8(gf1::kSamplingControl);
     (void)Gf1Read8(gf1::kInterruptSource);
     for (int v = 31; v >= 0; --v) {
@@ -148,7 +143,7 @@ void GusResetCard() {
     }
     pc::PortWrite8(Port(kMixControl), 0);
   }
-  GusSetMixer(GusMixerValue);
+  GusSetMixer(Gus.GusMixerValue);
 }
 
 }  // namespace gusplayer

@@ -6,11 +6,7 @@
 
 namespace gusplayer {
 
-extern uint16_t GusBasePort;    // I/O base of the card; 220h until "ULTRASND" says otherwise
-extern uint16_t GusMixerValue;  // written to the mix control port by GusResetCard
-extern bool GusCardFound;       // the last GusResetCard found a card answering at GusBasePort
 constexpr int kGusFrequencyEntries = 909;
-extern uint16_t GusFrequencyTable[kGusFrequencyEntries];  // GF1 frequency value by period 0-908
 constexpr int kGusVolumeLevels = 64;
 extern const uint16_t GusVolumeTable[kGusVolumeLevels];  // GF1 volume by player volume 0-63
 constexpr uint16_t kGusSilentVolume = 0x4E20;            // GusVolumeTable[0]

@@ -4,18 +4,10 @@
 #include <cstring>
 
 #include "gusplayer/gus_card.h"
-#include "gusplayer/gus_player_state.h"
 #include "gusplayer/gus_sequencer.h"
+#include "gusplayer/gus_state.h"
 
 namespace gusplayer {
-
-GusChannel GusChannels[kGusMaxChannels] = {};
-uint32_t GusTempoIncrement = 0;
-uint32_t GusTempoAccumulator = 0;
-uint16_t GusPhaseCounter = 0;
-std::atomic<uint32_t> MillisecondCounter{0};
-uint16_t GusChainCountdown = 0;
-pc::InterruptHandler GusPreviousTimerHandler = nullptr;
 
 namespace {
 constexpr uint8_t kTimerVector = 8;
@@ -25,11 +17,8 @@ constexpr uint8_t kChannel0SquareWave = 0x36;
 constexpr uint16_t kTickPhase = 20;  // no pass runs before the first tick
 constexpr uint16_t kRampDownPhase = 4, kUpdatePhase = 5;
 
-// Set while a tick or a pass runs, so that an interrupt arriving meanwhile skips the song work.
-std::atomic<bool> songWorkRunning{false};
-
 uint16_t Volume(uint16_t level) {
-  return GusVolumeValue(level, GusMasterVolume.load());
+  return GusVolumeValue(level, Gus.MasterVolume.load());
 }
 
 // Moves the voice's volume from old to new through the GF1's ramp.
@@ -63,16 +52,16 @@ uint16_t ContinuePosition(const GusChannel& ch) {
   const uint16_t position =
       Gf1AddressFromForms(Gf1Read16(gf1::kReadPositionHigh), Gf1Read16(gf1::kReadPositionLow));
   uint16_t distance = static_cast<uint16_t>(
-      position - static_cast<uint16_t>(GusSampleDramStart[ch.previousSampleNumber]));
+      position - static_cast<uint16_t>(Gus.SampleDramStart[ch.previousSampleNumber]));
   if (distance >= ch.end) distance = ch.end == 0 ? 0 : static_cast<uint16_t>(ch.end - 1);
   return distance;
 }
 
 void RunExclusive(void (*work)()) {
   bool expected = false;
-  if (!songWorkRunning.compare_exchange_strong(expected, true)) return;
+  if (!Gus.SongWorkRunning.compare_exchange_strong(expected, true)) return;
   work();
-  songWorkRunning = false;
+  Gus.SongWorkRunning = false;
 }
 }  // namespace
 
@@ -84,25 +73,25 @@ uint32_t GusTempoIncrementFor(uint32_t ticksPerSecond) {
 }
 
 void GusClearChannels() {
-  std::memset(GusChannels, 0, sizeof GusChannels);
+  std::memset(Gus.Channels, 0, sizeof Gus.Channels);
 }
 
 void GusStartTimer() {
   pc::InterruptsOff cli;
-  GusChainCountdown = kGusChainInterval;
-  for (int i = 0; i < GusChannelCount && i < kGusMaxChannels; ++i) {
-    GusChannels[i].frequency = 0;
-    GusChannels[i].volume = 0;
+  Gus.ChainCountdown = kGusChainInterval;
+  for (int i = 0; i < Gus.ChannelCount && i < kGusMaxChannels; ++i) {
+    Gus.Channels[i].frequency = 0;
+    Gus.Channels[i].volume = 0;
   }
-  GusPreviousTimerHandler = pc::GetVector(kTimerVector);
+  Gus.PreviousTimerHandler = pc::GetVector(kTimerVector);
   pc::SetVector(kTimerVector, GusTimerHandler);
   pc::PortWrite8(kPitControl, kChannel0SquareWave);
   pc::PortWrite8(kPitChannel0, kGusTimerDivisor & 0xFF);
   pc::PortWrite8(kPitChannel0, kGusTimerDivisor >> 8);
-  GusTempoIncrement = GusTempoIncrementFor(50);
-  GusTempoAccumulator = 0;
-  GusPhaseCounter = kTickPhase;
-  MillisecondCounter = 0;
+  Gus.TempoIncrement = GusTempoIncrementFor(50);
+  Gus.TempoAccumulator = 0;
+  Gus.PhaseCounter = kTickPhase;
+  Gus.MillisecondCounter = 0;
 }
 
 void GusStopTimer() {
@@ -111,35 +100,35 @@ void GusStopTimer() {
     pc::PortWrite8(kPitControl, kChannel0SquareWave);
     pc::PortWrite8(kPitChannel0, 0);
     pc::PortWrite8(kPitChannel0, 0);
-    pc::SetVector(kTimerVector, GusPreviousTimerHandler);
+    pc::SetVector(kTimerVector, Gus.PreviousTimerHandler);
   }
-  for (int i = GusChannelCount - 1; i >= 0; --i) Gf1StopVoice(static_cast<uint8_t>(i));
+  for (int i = Gus.ChannelCount - 1; i >= 0; --i) Gf1StopVoice(static_cast<uint8_t>(i));
 }
 
 void GusTimerHandler() {
   pc::PortWrite8(kPicCommand, kEndOfInterrupt);
-  MillisecondCounter.fetch_add(1);
-  ++GusPhaseCounter;
-  const uint32_t before = GusTempoAccumulator;
-  GusTempoAccumulator += GusTempoIncrement;
-  if (GusTempoAccumulator < before) {
-    GusPhaseCounter = 0;
+  Gus.MillisecondCounter.fetch_add(1);
+  ++Gus.PhaseCounter;
+  const uint32_t before = Gus.TempoAccumulator;
+  Gus.TempoAccumulator += Gus.TempoIncrement;
+  if (Gus.TempoAccumulator < before) {
+    Gus.PhaseCounter = 0;
     RunExclusive(GusTick);
-  } else if (GusPhaseCounter == kRampDownPhase) {
+  } else if (Gus.PhaseCounter == kRampDownPhase) {
     RunExclusive(RampDownPass);
-  } else if (GusPhaseCounter == kUpdatePhase) {
-    GusPhaseCounter = 1;
+  } else if (Gus.PhaseCounter == kUpdatePhase) {
+    Gus.PhaseCounter = 1;
     RunExclusive(VoiceUpdatePass);
   }
-  if (--GusChainCountdown == 0) {
-    GusChainCountdown = kGusChainInterval;
-    pc::CallHandler(GusPreviousTimerHandler);
+  if (--Gus.ChainCountdown == 0) {
+    Gus.ChainCountdown = kGusChainInterval;
+    pc::CallHandler(Gus.PreviousTimerHandler);
   }
 }
 
 void RampDownPass() {
-  for (int i = 0; i < GusChannelCount; ++i) {
-    GusChannel& ch = GusChannels[i];
+  for (int i = 0; i < Gus.ChannelCount; ++i) {
+    GusChannel& ch = Gus.Channels[i];
     Gf1SelectVoice(static_cast<uint8_t>(i));
     const bool fade = ch.state == kGusStartNote ||
                       (ch.state == kGusNewSample && SwitchesSample(ch)) ||
@@ -152,8 +141,8 @@ void RampDownPass() {
 }
 
 void VoiceUpdatePass() {
-  for (int i = 0; i < GusChannelCount; ++i) {
-    GusChannel& ch = GusChannels[i];
+  for (int i = 0; i < Gus.ChannelCount; ++i) {
+    GusChannel& ch = Gus.Channels[i];
     Gf1SelectVoice(static_cast<uint8_t>(i));
     if (ch.state == kGusStartNote) {
       Gf1Write8(gf1::kVoiceControl, gf1::kVoiceStop);
@@ -187,10 +176,10 @@ void VoiceUpdatePass() {
       RampVolume(oldValue, newValue);
     }
     Gf1Write16(gf1::kFrequency, ch.frequency);
-    GusPhaseCounter = static_cast<uint16_t>(GusPhaseCounter << 1);
+    Gus.PhaseCounter = static_cast<uint16_t>(Gus.PhaseCounter << 1);
   }
-  for (int i = 0; i < GusChannelCount; ++i) {
-    GusChannel& ch = GusChannels[i];
+  for (int i = 0; i < Gus.ChannelCount; ++i) {
+    GusChannel& ch = Gus.Channels[i];
     Gf1SelectVoice(static_cast<uint8_t>(i));
     if (ch.state == kGusStartNote) {
       Gf1Write8(gf1::kVoiceControl, static_cast<uint8_t>(ch.voiceMode));

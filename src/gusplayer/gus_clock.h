@@ -42,15 +42,6 @@ struct GusChannel {
 // What a voice's next update pass does with it.
 constexpr uint16_t kGusNothingToStart = 0, kGusNewSample = 1, kGusStartNote = 2;
 
-extern GusChannel GusChannels[kGusMaxChannels];
-
-extern uint32_t GusTempoIncrement;                // added at every interrupt
-extern uint32_t GusTempoAccumulator;              // a tick when the addition carries
-extern uint16_t GusPhaseCounter;                  // interrupts since the last tick
-extern std::atomic<uint32_t> MillisecondCounter;  // interrupts since GusStartTimer
-extern uint16_t GusChainCountdown;
-extern pc::InterruptHandler GusPreviousTimerHandler;
-
 constexpr uint16_t kGusTimerDivisor = 1193;
 constexpr uint16_t kGusChainInterval = 55;
 

@@ -5,30 +5,22 @@
 
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_loader.h"
+#include "gusplayer/gus_state.h"
 #include "platform/pc.h"
 
 namespace gusplayer {
 
-uint16_t GusEffectCount = 0;
-uint16_t GusEffectMasterVolume = 64;
-uint16_t GusNextEffectVoice = kGusFirstEffectVoice;
-uint32_t GusEffectDramAddress[kGusEffectSlots] = {};
-uint16_t GusEffectLength[kGusEffectSlots] = {};
-uint16_t GusEffectVolume[kGusEffectSlots] = {};
-uint16_t GusEffectLoopStart[kGusEffectSlots] = {};
-uint16_t GusEffectLoopLength[kGusEffectSlots] = {};
-
 uint16_t GusAddEffectSample(const uint8_t* data, uint16_t length, uint16_t volume,
                             uint16_t loopStart, uint16_t loopLength, uint8_t conversion) {
-  if (GusEffectCount >= kGusEffectSlots) return kGusBankFull;
-  const uint16_t number = GusEffectCount++;
-  GusEffectLength[number] = length;
-  GusEffectVolume[number] = std::min<uint16_t>(volume, 63);
-  GusEffectLoopStart[number] = std::min(loopStart, length);
-  GusEffectLoopLength[number] = loopLength != 0 ? loopLength : length;
-  const uint32_t address = DramBase;
-  GusEffectDramAddress[number] = address;
-  DramBase += (length / 4u + 1u) * 4u;
+  if (Gus.EffectCount >= kGusEffectSlots) return kGusBankFull;
+  const uint16_t number = Gus.EffectCount++;
+  Gus.EffectLength[number] = length;
+  Gus.EffectVolume[number] = std::min<uint16_t>(volume, 63);
+  Gus.EffectLoopStart[number] = std::min(loopStart, length);
+  Gus.EffectLoopLength[number] = loopLength != 0 ? loopLength : length;
+  const uint32_t address = Gus.DramBase;
+  Gus.EffectDramAddress[number] = address;
+  Gus.DramBase += (length / 4u + 1u) * 4u;
   // The DRAM address registers are shared with the timer handler's voice work.
   pc::InterruptsOff cli;
   for (uint32_t i = 0; i < length; ++i)
@@ -37,29 +29,29 @@ uint16_t GusAddEffectSample(const uint8_t* data, uint16_t length, uint16_t volum
 }
 
 void GusPlayEffect(uint16_t number, uint16_t hertz, uint16_t pan, uint16_t mode) {
-  if (number >= GusEffectCount) return;
-  const uint8_t voice = static_cast<uint8_t>(GusNextEffectVoice);
-  GusNextEffectVoice =
-      GusNextEffectVoice >= kGusLastEffectVoice ? kGusFirstEffectVoice : GusNextEffectVoice + 1;
+  if (number >= Gus.EffectCount) return;
+  const uint8_t voice = static_cast<uint8_t>(Gus.NextEffectVoice);
+  Gus.NextEffectVoice =
+      Gus.NextEffectVoice >= kGusLastEffectVoice ? kGusFirstEffectVoice : Gus.NextEffectVoice + 1;
   const uint32_t loopEnd =
-      static_cast<uint32_t>(GusEffectLoopStart[number]) + GusEffectLoopLength[number];
-  const uint32_t end = loopEnd <= GusEffectLength[number] ? loopEnd : GusEffectLength[number];
-  const uint32_t address = GusEffectDramAddress[number];
+      static_cast<uint32_t>(Gus.EffectLoopStart[number]) + Gus.EffectLoopLength[number];
+  const uint32_t end = loopEnd <= Gus.EffectLength[number] ? loopEnd : Gus.EffectLength[number];
+  const uint32_t address = Gus.EffectDramAddress[number];
   pc::InterruptsOff cli;
   Gf1SelectVoice(voice);
   Gf1Write16(gf1::kFrequency, static_cast<uint16_t>(hertz / 30));
   Gf1Write8(gf1::kPan, static_cast<uint8_t>(pan));
-  Gf1Write16(gf1::kVolume, GusVolumeValue(GusEffectVolume[number], GusEffectMasterVolume));
+  Gf1Write16(gf1::kVolume, GusVolumeValue(Gus.EffectVolume[number], Gus.EffectMasterVolume));
   Gf1WriteAddress(gf1::kPositionHigh, address);
-  Gf1WriteAddress(gf1::kLoopStartHigh, address + GusEffectLoopStart[number]);
+  Gf1WriteAddress(gf1::kLoopStartHigh, address + Gus.EffectLoopStart[number]);
   Gf1WriteAddress(gf1::kEndHigh, address + end);
   Gf1Write8(gf1::kVoiceControl, static_cast<uint8_t>(mode));
 }
 
 void GusDropEffectSample() {
-  if (GusEffectCount == 0) return;
-  --GusEffectCount;
-  DramBase = GusEffectDramAddress[GusEffectCount];
+  if (Gus.EffectCount == 0) return;
+  --Gus.EffectCount;
+  Gus.DramBase = Gus.EffectDramAddress[Gus.EffectCount];
 }
 
 }  // namespace gusplayer

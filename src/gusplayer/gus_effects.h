@@ -10,15 +10,6 @@ constexpr int kGusEffectSlots = 64;
 constexpr uint16_t kGusBankFull = 0xFFFF;
 constexpr uint8_t kGusFirstEffectVoice = 8, kGusLastEffectVoice = 19;
 
-extern uint16_t GusEffectCount;
-extern uint16_t GusEffectMasterVolume;  // 64
-extern uint16_t GusNextEffectVoice;     // 8-19
-extern uint32_t GusEffectDramAddress[kGusEffectSlots];
-extern uint16_t GusEffectLength[kGusEffectSlots];
-extern uint16_t GusEffectVolume[kGusEffectSlots];
-extern uint16_t GusEffectLoopStart[kGusEffectSlots];
-extern uint16_t GusEffectLoopLength[kGusEffectSlots];
-
 // Stores length bytes (each exclusive-or'ed with conversion: 80h turns unsigned data signed) and
 // returns the sample's number, or kGusBankFull.
 uint16_t GusAddEffectSample(const uint8_t* data, uint16_t length, uint16_t volume,

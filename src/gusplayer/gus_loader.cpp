@@ -6,31 +6,11 @@
 
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_clock.h"
-#include "gusplayer/gus_player_state.h"
 #include "gusplayer/gus_sequencer.h"
+#include "gusplayer/gus_state.h"
 #include "platform/pc.h"
 
 namespace gusplayer {
-
-uint16_t GusChannelCount = 4;
-uint8_t GusSampleCount = 31;
-modfile::Header31 GusHeader{};
-modfile::Header15 GusShortHeader{};
-uint8_t GusSongLength = 0;
-uint8_t GusRestartPosition = 0;
-uint8_t GusOrderList[kGusOrderEntries] = {};
-uint16_t GusPatternCount = 0;
-uint8_t* GusPatternMemory = nullptr;
-uint16_t GusLoadError = 0;
-uint32_t DramBase = 0;
-uint32_t DramNextFree = 0;
-
-uint32_t GusSampleDramStart[kGusSamples + 1] = {};
-uint16_t GusSampleLength[kGusSamples + 1] = {};
-uint8_t GusSampleVolume[kGusSamples + 1] = {};
-uint8_t GusSampleFinetune[kGusSamples + 1] = {};
-uint16_t GusSampleLoopStart[kGusSamples + 1] = {};
-uint16_t GusSampleLoopLength[kGusSamples + 1] = {};
 
 const uint8_t GusPanTable[3][kGusPannedVoices] = {
     {6, 8, 8, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
@@ -51,8 +31,6 @@ constexpr uint32_t kStagingBytes = 65536;
 // A sample longer than this many bytes is cut: lengths are held in 16 bits.
 constexpr uint32_t kLongestSample = 65534;
 
-pc::DosBlock patternBlock;
-
 // Reads count bytes at the file position; what the file does not have is left zero.
 void ReadZeroFilled(pc::FileHandle file, void* into, uint32_t count) {
   auto* buffer = static_cast<uint8_t*>(into);
@@ -68,7 +46,7 @@ void ReadZeroFilled(pc::FileHandle file, void* into, uint32_t count) {
 }
 
 void SetPans() {
-  const int row = GusChannelCount == 8 ? 2 : GusChannelCount == 6 ? 1 : 0;
+  const int row = Gus.ChannelCount == 8 ? 2 : Gus.ChannelCount == 6 ? 1 : 0;
   for (int v = 0; v < kGusPannedVoices; ++v) {
     Gf1SelectVoice(static_cast<uint8_t>(v));
     Gf1Write8(gf1::kPan, GusPanTable[row][v]);
@@ -76,10 +54,10 @@ void SetPans() {
 }
 
 void LoadSampleHeader(int s, const modfile::SampleHeader& header, uint16_t length) {
-  GusSampleLength[s] = length;
-  GusSampleFinetune[s] = header.finetune;
-  GusSampleVolume[s] = header.volume;
-  const uint32_t scale = GusSampleCount == 31 ? 2 : 1;
+  Gus.SampleLength[s] = length;
+  Gus.SampleFinetune[s] = header.finetune;
+  Gus.SampleVolume[s] = header.volume;
+  const uint32_t scale = Gus.SampleCount == 31 ? 2 : 1;
   uint32_t loopStart = header.loopStart.get() * scale;
   uint32_t loopLength = header.loopLength.get() * scale;
   if (loopStart >= length) {
@@ -89,22 +67,22 @@ void LoadSampleHeader(int s, const modfile::SampleHeader& header, uint16_t lengt
   } else if (loopStart + loopLength > length) {
     loopLength = length - loopStart;
   }
-  GusSampleLoopStart[s] = static_cast<uint16_t>(loopStart);
-  GusSampleLoopLength[s] = static_cast<uint16_t>(loopLength);
+  Gus.SampleLoopStart[s] = static_cast<uint16_t>(loopStart);
+  Gus.SampleLoopLength[s] = static_cast<uint16_t>(loopLength);
 }
 
 template <class Header>
 void TakeSongData(const Header& header) {
-  GusSampleCount = static_cast<uint8_t>(std::size(header.samples));
-  GusSongLength = std::min<uint8_t>(header.song.length, kGusOrderEntries);
-  GusRestartPosition = header.song.restart;
-  std::memcpy(GusOrderList, header.song.order, kGusOrderEntries);
+  Gus.SampleCount = static_cast<uint8_t>(std::size(header.samples));
+  Gus.SongLength = std::min<uint8_t>(header.song.length, kGusOrderEntries);
+  Gus.RestartPosition = header.song.restart;
+  std::memcpy(Gus.GusOrderList, header.song.order, kGusOrderEntries);
 }
 
 template <class Header>
 void LoadSamples(pc::FileHandle file, const Header& header, uint8_t* staging, uint32_t position) {
-  DramNextFree = DramBase;
-  for (int s = 1; s <= GusSampleCount; ++s) {
+  Gus.DramNextFree = Gus.DramBase;
+  for (int s = 1; s <= Gus.SampleCount; ++s) {
     const modfile::SampleHeader& sample = header.samples[s - 1];
     const uint32_t fileBytes = 2u * sample.length.get();
     uint16_t length = 0;
@@ -115,11 +93,11 @@ void LoadSamples(pc::FileHandle file, const Header& header, uint8_t* staging, ui
       } else {
         std::memset(staging, 0, length);
       }
-      const uint32_t start = DramNextFree;
-      GusSampleDramStart[s] = start;
+      const uint32_t start = Gus.DramNextFree;
+      Gus.SampleDramStart[s] = start;
       for (uint32_t i = 0; i < length; ++i) Gf1DramWrite(start + i, staging[i]);
       Gf1DramWrite(start + length, staging[length - 1]);
-      DramNextFree = start + length + 1;
+      Gus.DramNextFree = start + length + 1;
     }
     position += fileBytes;
     LoadSampleHeader(s, sample, length);
@@ -127,36 +105,36 @@ void LoadSamples(pc::FileHandle file, const Header& header, uint8_t* staging, ui
 }
 
 bool ReadSong(pc::FileHandle file) {
-  GusMasterVolume = 64;
-  ReadZeroFilled(file, &GusHeader, sizeof GusHeader);
-  GusChannelCount = 4;
+  Gus.MasterVolume = 64;
+  ReadZeroFilled(file, &Gus.Header, sizeof Gus.Header);
+  Gus.ChannelCount = 4;
   bool known = false;
   for (const Tag& tag : kTags) {
-    if (std::memcmp(GusHeader.tag, tag.text, 4) == 0) {
+    if (std::memcmp(Gus.Header.tag, tag.text, 4) == 0) {
       known = true;
-      GusChannelCount = tag.channels;
-      GusMasterVolume = tag.master;
+      Gus.ChannelCount = tag.channels;
+      Gus.MasterVolume = tag.master;
       break;
     }
   }
-  uint32_t position = sizeof GusHeader;
+  uint32_t position = sizeof Gus.Header;
   if (known) {
-    TakeSongData(GusHeader);
+    TakeSongData(Gus.Header);
   } else {
     pc::DosSeek(file, 0);
-    ReadZeroFilled(file, &GusShortHeader, sizeof GusShortHeader);
-    position = sizeof GusShortHeader;
-    TakeSongData(GusShortHeader);
+    ReadZeroFilled(file, &Gus.ShortHeader, sizeof Gus.ShortHeader);
+    position = sizeof Gus.ShortHeader;
+    TakeSongData(Gus.ShortHeader);
   }
 
   // Held in 16 bits so that an order entry of 255 still has its pattern.
-  GusPatternCount =
-      static_cast<uint16_t>(*std::max_element(GusOrderList, GusOrderList + kGusOrderEntries) + 1);
-  const uint32_t patternBytes = GusPatternCount * 256u * GusChannelCount;
-  patternBlock = pc::DosAllocate(patternBytes);
-  if (patternBlock.segment == 0) return false;
-  GusPatternMemory = patternBlock.data;
-  ReadZeroFilled(file, GusPatternMemory, patternBytes);
+  Gus.PatternCount = static_cast<uint16_t>(
+      *std::max_element(Gus.GusOrderList, Gus.GusOrderList + kGusOrderEntries) + 1);
+  const uint32_t patternBytes = Gus.PatternCount * 256u * Gus.ChannelCount;
+  Gus.PatternBlock = pc::DosAllocate(patternBytes);
+  if (Gus.PatternBlock.segment == 0) return false;
+  Gus.PatternMemory = Gus.PatternBlock.data;
+  ReadZeroFilled(file, Gus.PatternMemory, patternBytes);
   position += patternBytes;
 
   const pc::DosBlock staging = pc::DosAllocate(kStagingBytes);
@@ -165,9 +143,9 @@ bool ReadSong(pc::FileHandle file) {
     return false;
   }
   if (known) {
-    LoadSamples(file, GusHeader, staging.data, position);
+    LoadSamples(file, Gus.Header, staging.data, position);
   } else {
-    LoadSamples(file, GusShortHeader, staging.data, position);
+    LoadSamples(file, Gus.ShortHeader, staging.data, position);
   }
   pc::DosFree(staging);
   return true;
@@ -175,9 +153,9 @@ bool ReadSong(pc::FileHandle file) {
 }  // namespace
 
 void GusReleasePatterns() {
-  if (patternBlock.segment != 0) pc::DosFree(patternBlock);
-  patternBlock = {};
-  GusPatternMemory = nullptr;
+  if (Gus.PatternBlock.segment != 0) pc::DosFree(Gus.PatternBlock);
+  Gus.PatternBlock = {};
+  Gus.PatternMemory = nullptr;
 }
 
 uint16_t GusLoadFile(const char* fileName) {
@@ -185,14 +163,14 @@ uint16_t GusLoadFile(const char* fileName) {
   GusClearChannels();
   const pc::FileHandle file = pc::DosOpen(fileName, pc::OpenMode::kRead);
   if (file == pc::kNoFile) {
-    GusLoadError = kGusCannotOpen;
-    return GusLoadError;
+    Gus.GusLoadError = kGusCannotOpen;
+    return Gus.GusLoadError;
   }
   const bool read = ReadSong(file);
   SetPans();
   pc::DosClose(file);
-  GusLoadError = read ? kGusLoaded : kGusNoMemory;
-  return GusLoadError;
+  Gus.GusLoadError = read ? kGusLoaded : kGusNoMemory;
+  return Gus.GusLoadError;
 }
 
 }  // namespace gusplayer

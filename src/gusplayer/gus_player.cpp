@@ -7,14 +7,10 @@
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_effects.h"
 #include "gusplayer/gus_loader.h"
-#include "gusplayer/gus_player_state.h"
+#include "gusplayer/gus_state.h"
 #include "platform/pc.h"
 
 namespace gusplayer {
-
-bool GusModuleLoaded = false;
-bool GusPlaying = false;
-std::atomic<uint16_t> GusMasterVolume{0};
 
 void* GusVariableTable[kGusVariableCount + 1] = {};
 
@@ -28,11 +24,11 @@ constexpr uint32_t kIdlePassesWithoutTimer = 200000;
 
 // Waits until the handler has counted kStepMilliseconds more; false when the counter stands.
 bool WaitOneStep() {
-  const uint32_t noted = MillisecondCounter.load();
+  const uint32_t noted = Gus.MillisecondCounter.load();
   uint32_t idle = 0;
   uint32_t last = noted;
   for (;;) {
-    const uint32_t now = MillisecondCounter.load();
+    const uint32_t now = Gus.MillisecondCounter.load();
     if (now - noted >= kStepMilliseconds) return true;
     if (now != last) {
       last = now;
@@ -47,24 +43,24 @@ bool WaitOneStep() {
 
 void GusStartUp() {
   void* entries[kGusVariableCount + 1] = {nullptr,
-                                          &GusBasePort,
-                                          &GusLoadError,
-                                          &GusMasterVolume,
-                                          &MillisecondCounter,
-                                          &DramNextFree,
-                                          &DramBase,
-                                          GusChannels,
+                                          &Gus.GusBasePort,
+                                          &Gus.GusLoadError,
+                                          &Gus.MasterVolume,
+                                          &Gus.MillisecondCounter,
+                                          &Gus.DramNextFree,
+                                          &Gus.DramBase,
+                                          Gus.Channels,
                                           const_cast<uint16_t*>(GusVolumeTable),
-                                          GusSampleDramStart,
-                                          GusSampleLength,
-                                          GusSampleVolume,
-                                          GusSampleLoopStart,
-                                          GusSampleLoopLength,
-                                          GusEffectDramAddress,
-                                          GusEffectLength,
-                                          GusEffectVolume,
-                                          GusEffectLoopStart,
-                                          GusEffectLoopLength};
+                                          Gus.SampleDramStart,
+                                          Gus.SampleLength,
+                                          Gus.SampleVolume,
+                                          Gus.SampleLoopStart,
+                                          Gus.SampleLoopLength,
+                                          Gus.EffectDramAddress,
+                                          Gus.EffectLength,
+                                          Gus.EffectVolume,
+                                          Gus.EffectLoopStart,
+                                          Gus.EffectLoopLength};
   for (int i = 0; i <= kGusVariableCount; ++i) GusVariableTable[i] = entries[i];
   GusReadConfig();
 }
@@ -72,36 +68,36 @@ void GusStartUp() {
 uint8_t GusLoadModule(std::string_view fileName) {
   const std::string name(fileName);
   GusStopPlaying();
-  GusModuleLoaded = false;
-  if (name.size() > kLongestName) return static_cast<uint8_t>(GusLoadError);
-  GusModuleLoaded = GusLoadFile(name.c_str()) == kGusLoaded;
-  return static_cast<uint8_t>(GusLoadError);
+  Gus.GusModuleLoaded = false;
+  if (name.size() > kLongestName) return static_cast<uint8_t>(Gus.GusLoadError);
+  Gus.GusModuleLoaded = GusLoadFile(name.c_str()) == kGusLoaded;
+  return static_cast<uint8_t>(Gus.GusLoadError);
 }
 
 void GusStartPlaying() {
-  if (!GusModuleLoaded || GusPlaying) return;
+  if (!Gus.GusModuleLoaded || Gus.GusPlaying) return;
   GusStartTimer();
-  GusPlaying = true;
+  Gus.GusPlaying = true;
 }
 
 void GusStopPlaying() {
-  if (GusPlaying) GusStopTimer();
-  if (GusModuleLoaded) GusReleasePatterns();
-  GusPlaying = false;
-  GusModuleLoaded = false;
+  if (Gus.GusPlaying) GusStopTimer();
+  if (Gus.GusModuleLoaded) GusReleasePatterns();
+  Gus.GusPlaying = false;
+  Gus.GusModuleLoaded = false;
 }
 
 void GusSetVolume(uint16_t volume) {
   const uint16_t level = volume > kFullVolume ? kFullVolume : volume;
-  if (level == GusMasterVolume.load() || !GusPlaying) return;
-  while (GusMasterVolume.load() != level) {
-    const uint16_t master = GusMasterVolume.load();
+  if (level == Gus.MasterVolume.load() || !Gus.GusPlaying) return;
+  while (Gus.MasterVolume.load() != level) {
+    const uint16_t master = Gus.MasterVolume.load();
     const uint16_t next = level > master ? master + 1 : master - 1;
     if (!WaitOneStep()) {
-      GusMasterVolume = level;
+      Gus.MasterVolume = level;
       return;
     }
-    GusMasterVolume = next;
+    Gus.MasterVolume = next;
   }
 }
 

@@ -1,4 +1,5 @@
-// The UltraSound module player: what the rest of the program calls.
+// The UltraSound module player: what the rest of the program calls. Its variables are the fields
+// of Gus (gusplayer/gus_state.h); the main flow reaches the few it needs through the table here.
 #pragma once
 
 #include <atomic>

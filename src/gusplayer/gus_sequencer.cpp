@@ -6,6 +6,7 @@
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_loader.h"
+#include "gusplayer/gus_state.h"
 #include "sbplayer/mod_format.h"
 
 namespace gusplayer {
@@ -68,13 +69,6 @@ const std::array<uint8_t, kGusLookupPeriods> GusNoteLookup = kNoteLookup;
 const uint8_t GusSineTable[32] = {0,   25,  50,  74,  98,  120, 142, 162, 180, 197, 212,
                                   225, 236, 244, 250, 254, 255, 254, 250, 244, 236, 225,
                                   212, 197, 180, 162, 142, 120, 98,  74,  50,  25};
-
-uint16_t GusSongPosition = 0;
-uint16_t GusRow = kGusRows;
-uint16_t GusBreakRow = 0;
-uint16_t GusSpeed = 6;
-uint16_t GusTickCountdown = 1;
-uint32_t GusRowOffset = 0;
 
 namespace {
 constexpr uint8_t kRestartLimit = 120;
@@ -158,16 +152,16 @@ void RowEffect(GusChannel& ch) {
       break;
     }
     case modfile::kPositionJump:
-      GusRow = kGusRows - 1;
-      GusSongPosition = p;
+      Gus.Row = kGusRows - 1;
+      Gus.SongPosition = p;
       break;
     case modfile::kSetVolume:
       ch.volume = std::min<uint16_t>(p, kMaxVolume);
       break;
     case modfile::kPatternBreak: {
-      GusRow = kGusRows - 1;
+      Gus.Row = kGusRows - 1;
       const uint8_t limited = std::min<uint8_t>(p, 0x63);
-      GusBreakRow = static_cast<uint16_t>(High(limited) * 10 + Low(limited));
+      Gus.BreakRow = static_cast<uint16_t>(High(limited) * 10 + Low(limited));
       break;
     }
     case modfile::kExtended:
@@ -193,10 +187,10 @@ void RowEffect(GusChannel& ch) {
     case modfile::kSetSpeed:
       if (p == 0) break;
       if (p < kFirstTempoParameter) {
-        GusSpeed = p;
-        GusTickCountdown = p;
+        Gus.Speed = p;
+        Gus.TickCountdown = p;
       } else {
-        GusTempoIncrement = GusTempoIncrementFor(p * 2u / 5u);
+        Gus.TempoIncrement = GusTempoIncrementFor(p * 2u / 5u);
       }
       break;
     default:
@@ -267,14 +261,14 @@ void TickEffect(GusChannel& ch) {
 void TakeSample(GusChannel& ch, uint8_t s) {
   ch.previousSampleNumber = ch.sampleNumber;
   ch.sampleNumber = s;
-  ch.volume = std::min<uint16_t>(GusSampleVolume[s], kMaxVolume);
+  ch.volume = std::min<uint16_t>(Gus.SampleVolume[s], kMaxVolume);
   ch.state = kGusNewSample;
-  ch.sampleStart = GusSampleDramStart[s];
-  ch.finetuneRow = GusSampleFinetune[s] & 0x0F;
+  ch.sampleStart = Gus.SampleDramStart[s];
+  ch.finetuneRow = Gus.SampleFinetune[s] & 0x0F;
   ch.voiceMode = gf1::kVoiceOnce;
-  ch.end = GusSampleLength[s];
-  ch.loopStart = GusSampleLoopStart[s];
-  ch.loopLength = GusSampleLoopLength[s];
+  ch.end = Gus.SampleLength[s];
+  ch.loopStart = Gus.SampleLoopStart[s];
+  ch.loopLength = Gus.SampleLoopLength[s];
   if (ch.loopLength > 2) {
     ch.voiceMode = gf1::kVoiceLoop;
     if (static_cast<uint32_t>(ch.loopStart) + ch.loopLength <= ch.end)
@@ -283,27 +277,27 @@ void TakeSample(GusChannel& ch, uint8_t s) {
 }
 
 void StartPattern() {
-  if (GusSongPosition >= GusSongLength)
-    GusSongPosition = GusRestartPosition < kRestartLimit ? GusRestartPosition : 0;
+  if (Gus.SongPosition >= Gus.SongLength)
+    Gus.SongPosition = Gus.RestartPosition < kRestartLimit ? Gus.RestartPosition : 0;
   // The song length is at most 128 and the restart position below 120: the entry exists.
-  const uint8_t pattern = GusOrderList[GusSongPosition % kGusOrderEntries];
-  GusRow = GusBreakRow < kGusRows ? GusBreakRow : 0;
-  GusBreakRow = 0;
-  GusRowOffset = (pattern * 256u + GusRow * 4u) * GusChannelCount;
-  ++GusSongPosition;
+  const uint8_t pattern = Gus.GusOrderList[Gus.SongPosition % kGusOrderEntries];
+  Gus.Row = Gus.BreakRow < kGusRows ? Gus.BreakRow : 0;
+  Gus.BreakRow = 0;
+  Gus.RowOffset = (pattern * 256u + Gus.Row * 4u) * Gus.ChannelCount;
+  ++Gus.SongPosition;
 }
 
 void ReadRow() {
-  GusTickCountdown = GusSpeed;
-  if (GusRow >= kGusRows) StartPattern();
-  const uint8_t* cells = GusPatternMemory + GusRowOffset;
-  for (int c = 0; c < GusChannelCount; ++c) {
-    GusChannel& ch = GusChannels[c];
+  Gus.TickCountdown = Gus.Speed;
+  if (Gus.Row >= kGusRows) StartPattern();
+  const uint8_t* cells = Gus.PatternMemory + Gus.RowOffset;
+  for (int c = 0; c < Gus.ChannelCount; ++c) {
+    GusChannel& ch = Gus.Channels[c];
     const uint8_t* cell = cells + 4 * c;
     ch.previousVolume = ch.volume;
     const uint8_t s = modfile::CellSample(cell);
     // Numbers past the song's own samples name nothing this song loaded.
-    if (s != 0 && s <= GusSampleCount) TakeSample(ch, s);
+    if (s != 0 && s <= Gus.SampleCount) TakeSample(ch, s);
     const uint8_t command = modfile::CellCommand(cell);
     const uint8_t parameter = modfile::CellParameter(cell);
     const uint16_t period = modfile::CellPeriod(cell);
@@ -330,8 +324,8 @@ void ReadRow() {
     RowEffect(ch);
     ch.tickCounter = 0;
   }
-  ++GusRow;
-  GusRowOffset += GusChannelCount * 4u;
+  ++Gus.Row;
+  Gus.RowOffset += Gus.ChannelCount * 4u;
 }
 }  // namespace
 
@@ -340,21 +334,21 @@ uint8_t GusNoteFor(uint32_t period) {
 }
 
 void GusRewindSong() {
-  GusRow = kGusRows;
-  GusSongPosition = 0;
-  GusSpeed = 6;
-  GusTickCountdown = 1;
-  GusBreakRow = 0;
+  Gus.Row = kGusRows;
+  Gus.SongPosition = 0;
+  Gus.Speed = 6;
+  Gus.TickCountdown = 1;
+  Gus.BreakRow = 0;
 }
 
 void GusTick() {
-  if (GusPatternMemory == nullptr) return;
-  if (--GusTickCountdown == 0) {
+  if (Gus.PatternMemory == nullptr) return;
+  if (--Gus.TickCountdown == 0) {
     ReadRow();
     return;
   }
-  for (int c = 0; c < GusChannelCount; ++c) {
-    GusChannel& ch = GusChannels[c];
+  for (int c = 0; c < Gus.ChannelCount; ++c) {
+    GusChannel& ch = Gus.Channels[c];
     ch.previousVolume = ch.volume;
     ++ch.tickCounter;
     ch.arpeggioStep = static_cast<uint16_t>((ch.arpeggioStep + 1) % 3);

@@ -15,13 +15,6 @@ extern const uint16_t GusPeriodTable[kGusFinetuneRows][kGusNotes];
 extern const std::array<uint8_t, kGusLookupPeriods> GusNoteLookup;  // note index by period 0-856
 extern const uint8_t GusSineTable[32];
 
-extern uint16_t GusSongPosition;  // order entry of the pattern to start next
-extern uint16_t GusRow;           // row about to be played; 64 or more starts a pattern
-extern uint16_t GusBreakRow;      // row the next pattern starts at
-extern uint16_t GusSpeed;         // ticks per row
-extern uint16_t GusTickCountdown;
-extern uint32_t GusRowOffset;  // the current row's first cell, from the pattern memory's start
-
 // Note index for a period; periods past the table count as note 0, the lowest.
 uint8_t GusNoteFor(uint32_t period);
 

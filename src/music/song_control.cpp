@@ -6,6 +6,7 @@
 #include "gusplayer/gus_player.h"
 #include "platform/pc.h"
 #include "sbplayer/sb_player.h"
+#include "sbplayer/sb_state.h"
 
 namespace music {
 
@@ -20,12 +21,12 @@ constexpr uint8_t kChangeMusicRateCode = 22;
 constexpr int kFadeStallMs = 500;
 
 void WaitForSoundBlasterFade() {
-  sbplayer::FadeRequest = true;
-  uint8_t last = sbplayer::MasterVolume.load();
+  sbplayer::Sb.FadeRequest = true;
+  uint8_t last = sbplayer::Sb.MasterVolume.load();
   int unchangedMs = 0;
   while (last != 0 && unchangedMs < kFadeStallMs) {
     pc::DelayMs(1);
-    const uint8_t now = sbplayer::MasterVolume.load();
+    const uint8_t now = sbplayer::Sb.MasterVolume.load();
     unchangedMs = now == last ? unchangedMs + 1 : 0;
     last = now;
   }
@@ -63,7 +64,7 @@ SongLoad StartUltraSoundSong(std::string_view dosPath) {
 SongLoad StartSong(Device device, std::string_view dosPath) {
   switch (device) {
     case Device::kSoundBlaster:
-      return StartSoundBlasterSong(dosPath, sbplayer::DefaultRateCode);
+      return StartSoundBlasterSong(dosPath, sbplayer::Sb.DefaultRateCode);
     case Device::kUltraSound:
       return StartUltraSoundSong(dosPath);
     case Device::kNone:

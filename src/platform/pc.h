@@ -141,6 +141,8 @@ int DosFindNext(FindData& found);
 // ---- Process ------------------------------------------------------------------------------------
 std::string DosProgramPath();                  // the program's own full path, "C:\QUILLBOX.EXE"
 std::string DosGetEnv(std::string_view name);  // "" when unset
+// The host folder that drive C: stands for, as the user knows it: for messages only.
+std::string DosDriveFolder();
 // AH=4Bh load and execute: runs the program with the command line (" " means no arguments) and
 // waits until it ends. Returns its exit code, or -1 when it cannot be started.
 int DosExec(std::string_view program, std::string_view commandLine);
@@ -167,6 +169,8 @@ void SetExitProc(ExitProc handler);
 // ---- Console (the run-time's text output; shown in text mode and echoed to stdout headless) ----
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text);
+// A line the user must see even without the window: on the console and on the host's stderr.
+void ConsoleWarnLine(std::string_view text);
 void ConsoleClear();
 
 // ---- Random numbers ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The pc.h services of the machine core: ports, vectors, time, video BIOS, keyboard BIOS, the
 // multiplex query, the console and the random generator.
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/devices/keyboard.h"
@@ -128,6 +129,11 @@ void ConsoleWriteLine(std::string_view text) {
   ServiceLock guard;
   M().ConsoleOutput(text);
   M().ConsoleOutput("\r\n");
+}
+
+void ConsoleWarnLine(std::string_view text) {
+  ConsoleWriteLine(text);
+  std::fprintf(stderr, "quillbox: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 void ConsoleClear() {

@@ -5,22 +5,10 @@
 #include "sbplayer/sb_dsp.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 #include "sbplayer/sb_transfer.h"
 
 namespace sbplayer {
-
-uint16_t BasePort = 0x220;
-uint8_t IrqLine = 5;
-uint8_t DmaChannel = 1;
-bool CardFound = false;
-uint8_t DspMajor = 0;
-uint8_t DspMinor = 0;
-std::string DspVersionText;
-bool MixerChip = false;
-bool StereoOutput = false;
-bool SbProMode = false;
-bool Sb16Mode = false;
-uint8_t TimeConstant = 0;
 
 namespace {
 
@@ -29,7 +17,7 @@ constexpr uint16_t kMixerIndex = 0x4, kMixerData = 0x5, kDspReset = 0x6, kDspRea
 constexpr uint8_t kDspReady = 0xAA;
 
 uint16_t Port(uint16_t offset) {
-  return static_cast<uint16_t>(BasePort + offset);
+  return static_cast<uint16_t>(Sb.BasePort + offset);
 }
 
 struct RateRow {
@@ -108,12 +96,12 @@ bool SbResetDsp() {
 }
 
 bool FindBasePort() {
-  if (CardFound) return true;
-  for (uint16_t port = 0x200; port <= 0x280 && !CardFound; port += 0x10) {
-    BasePort = port;
-    CardFound = SbResetDsp();
+  if (Sb.CardFound) return true;
+  for (uint16_t port = 0x200; port <= 0x280 && !Sb.CardFound; port += 0x10) {
+    Sb.BasePort = port;
+    Sb.CardFound = SbResetDsp();
   }
-  return CardFound;
+  return Sb.CardFound;
 }
 
 void MixerWrite(uint8_t reg, uint8_t value) {
@@ -132,25 +120,25 @@ void MixerReset() {
 }
 
 bool DetectMixerChip() {
-  if (!CardFound || MixerChip) return MixerChip;
+  if (!Sb.CardFound || Sb.MixerChip) return Sb.MixerChip;
   MixerReset();
   const uint8_t old = MixerRead(0x22);
   MixerWrite(0x22, 0xF3);
   if (MixerRead(0x22) == 0xF3) {
-    MixerChip = true;
-    StereoOutput = true;
+    Sb.MixerChip = true;
+    Sb.StereoOutput = true;
   }
   MixerWrite(0x22, old);
-  return MixerChip;
+  return Sb.MixerChip;
 }
 
 void ReadDspVersion() {
   DspWrite(kDspVersion);
-  DspMajor = DspRead();
-  DspMinor = DspRead();
-  DspVersionText =
-      std::to_string(DspMajor) + "." + (DspMinor <= 9 ? "0" : "") + std::to_string(DspMinor);
-  if (DspVersionText.size() > 5) DspVersionText.resize(5);
+  Sb.DspMajor = DspRead();
+  Sb.DspMinor = DspRead();
+  Sb.DspVersionText = std::to_string(Sb.DspMajor) + "." + (Sb.DspMinor <= 9 ? "0" : "") +
+                      std::to_string(Sb.DspMinor);
+  if (Sb.DspVersionText.size() > 5) Sb.DspVersionText.resize(5);
 }
 
 void SetTimeConstant(uint8_t tc) {
@@ -162,18 +150,18 @@ void SbSetMixRate(uint8_t code) {
   const auto* row = std::find_if(std::begin(kRates), std::end(kRates),
                                  [code](const RateRow& r) { return r.code == code; });
   if (row == std::end(kRates)) return;
-  TimeConstant = row->timeConstant;
-  SetTimeConstant(TimeConstant);
-  RateOffset = row->rateOffset;
-  TempoUnit = row->tempoUnit;
+  Sb.TimeConstant = row->timeConstant;
+  SetTimeConstant(Sb.TimeConstant);
+  Sb.RateOffset = row->rateOffset;
+  Sb.TempoUnit = row->tempoUnit;
   // A row longer than the mixing buffers hold is cut to what they hold.
-  BlockLength = static_cast<uint16_t>(
-      std::min<uint32_t>(static_cast<uint16_t>(RowLength * TempoUnit), kMaxBlockLength));
-  MixRate = row->rate;
+  Sb.BlockLength = static_cast<uint16_t>(
+      std::min<uint32_t>(static_cast<uint16_t>(Sb.RowLength * Sb.TempoUnit), kMaxBlockLength));
+  Sb.MixRate = row->rate;
 }
 
 void ApplyMixerTone() {
-  if (Sb16Mode) {
+  if (Sb.Sb16Mode) {
     MixerWrite(0x44, 0xA0);
     MixerWrite(0x45, 0xA0);
     MixerWrite(0x46, 0xC0);
@@ -184,7 +172,7 @@ void ApplyMixerTone() {
 }
 
 void SetMixerBalance(uint8_t a) {
-  if (Sb16Mode) {
+  if (Sb.Sb16Mode) {
     uint8_t left = 12, right = 12;
     if (a < 12) right = a;
     if (a > 12) left = static_cast<uint8_t>(24 - std::min<uint8_t>(a, 24));
@@ -202,30 +190,30 @@ void SetMixerBalance(uint8_t a) {
 }
 
 void SetMixerVolume(uint8_t level) {
-  if (Sb16Mode) {
+  if (Sb.Sb16Mode) {
     MixerWrite(0x30, static_cast<uint8_t>(level * 8));
     MixerWrite(0x31, static_cast<uint8_t>(level * 8));
-  } else if (MixerChip) {
+  } else if (Sb.MixerChip) {
     MixerWrite(0x22, static_cast<uint8_t>((level / 4) * 34));
   }
 }
 
 void SbReportCard() {
   pc::ConsoleClear();
-  if (CardFound)
-    pc::ConsoleWriteLine("Soundkaart op base " + PortText(BasePort) + "h met IRQ " +
-                         IrqText(IrqLine) + " gevonden.");
+  if (Sb.CardFound)
+    pc::ConsoleWriteLine("Soundkaart op base " + PortText(Sb.BasePort) + "h met IRQ " +
+                         IrqText(Sb.IrqLine) + " gevonden.");
   else
     pc::ConsoleWriteLine("Geen Soundblaster-compatibele kaart gevonden !");
-  if (MixerChip) {
+  if (Sb.MixerChip) {
     pc::ConsoleWriteLine("Mixer - Chip gevonden");
     pc::ConsoleWriteLine(std::string("De gevonden kaart is") +
-                         (DspMajor < 4 ? " een Soundblaster Pro of compatibel"
-                                       : " een Soundblaster 16 ASP of compatibel"));
+                         (Sb.DspMajor < 4 ? " een Soundblaster Pro of compatibel"
+                                          : " een Soundblaster 16 ASP of compatibel"));
   } else {
     pc::ConsoleWriteLine("De gevonden kaart is een Soundblaster of compatibel");
   }
-  pc::ConsoleWriteLine("Het versienummer luidt " + DspVersionText);
+  pc::ConsoleWriteLine("Het versienummer luidt " + Sb.DspVersionText);
 }
 
 }  // namespace sbplayer

@@ -8,14 +8,9 @@
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 
 namespace sbplayer {
-
-uint16_t* LeftAccumulator = nullptr;
-uint16_t* RightAccumulator = nullptr;
-uint8_t* OutputBufferA = nullptr;
-uint8_t* OutputBufferB = nullptr;
-std::atomic<bool> NextBuffer{true};
 
 namespace {
 
@@ -24,7 +19,7 @@ constexpr int kSampleTail = 20;
 constexpr uint32_t kMinLoopBytes = 10;
 
 uint32_t SamplesPerBlock() {
-  return std::min<uint32_t>(BlockLength, kAccumulatorWords);
+  return std::min<uint32_t>(Sb.BlockLength, kAccumulatorWords);
 }
 
 void StartWords(uint16_t* accumulator, uint32_t n) {
@@ -61,9 +56,9 @@ void OutputStereo(const uint16_t* __restrict left, const uint16_t* __restrict ri
 }  // namespace
 
 void MixChannel(int c) {
-  ChannelState& channel = Channels[c];
-  uint16_t* accumulator = channel.mixRoutine == MixRoutine::kLeft    ? LeftAccumulator
-                          : channel.mixRoutine == MixRoutine::kRight ? RightAccumulator
+  ChannelState& channel = Sb.Channels[c];
+  uint16_t* accumulator = channel.mixRoutine == MixRoutine::kLeft    ? Sb.LeftAccumulator
+                          : channel.mixRoutine == MixRoutine::kRight ? Sb.RightAccumulator
                                                                      : nullptr;
   if (!accumulator) return;
   const uint8_t* data = channel.sampleData;
@@ -116,20 +111,20 @@ void MixChannel(int c) {
 }
 
 void MixBlock() {
-  uint8_t* target = NextBuffer.load() ? OutputBufferA : OutputBufferB;
-  if (!target || !LeftAccumulator || !RightAccumulator) return;
+  uint8_t* target = Sb.NextBuffer.load() ? Sb.OutputBufferA : Sb.OutputBufferB;
+  if (!target || !Sb.LeftAccumulator || !Sb.RightAccumulator) return;
   const uint32_t n = SamplesPerBlock();
-  StartWords(LeftAccumulator, n);
-  if (MixStereo) StartWords(RightAccumulator, n);
-  for (int c = 1; c <= ChannelCount && c <= kMaxChannels; ++c) MixChannel(c);
+  StartWords(Sb.LeftAccumulator, n);
+  if (Sb.MixStereo) StartWords(Sb.RightAccumulator, n);
+  for (int c = 1; c <= Sb.ChannelCount && c <= kMaxChannels; ++c) MixChannel(c);
 
-  const unsigned shift = OutputShift;
+  const unsigned shift = Sb.OutputShift;
   const int offset = 0x8000 >> shift;
-  const unsigned volume = std::min<unsigned>(MasterVolume.load(), 64);
-  if (MixStereo)
-    OutputStereo(LeftAccumulator, RightAccumulator, target, n, shift, offset, volume);
+  const unsigned volume = std::min<unsigned>(Sb.MasterVolume.load(), 64);
+  if (Sb.MixStereo)
+    OutputStereo(Sb.LeftAccumulator, Sb.RightAccumulator, target, n, shift, offset, volume);
   else
-    OutputMono(LeftAccumulator, target, n, shift, offset, volume);
+    OutputMono(Sb.LeftAccumulator, target, n, shift, offset, volume);
 }
 
 }  // namespace sbplayer

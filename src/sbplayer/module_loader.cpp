@@ -8,20 +8,9 @@
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 
 namespace sbplayer {
-
-std::array<SampleInfo, kMaxSamples + 1> SampleTable{};
-std::array<uint8_t*, kMaxPatterns> PatternStore{};
-uint8_t PatternCount = 0;
-std::array<uint8_t, kOrderListLength + 1> OrderList{};
-uint8_t SongLength = 0;
-uint16_t PatternSize = 1024;
-uint16_t ChannelCount = 4;
-uint16_t OutputShift = 2;
-bool ModuleHeld = false;
-bool ModuleReleased = false;
-std::string ModuleFileName;
 
 namespace {
 
@@ -56,11 +45,11 @@ uint16_t WordsToBytes(modfile::BigEndian16 words) {
 }
 
 void ReleaseBlocks() {
-  for (uint8_t*& block : PatternStore) {
+  for (uint8_t*& block : Sb.PatternStore) {
     delete[] block;
     block = nullptr;
   }
-  for (SampleInfo& sample : SampleTable) {
+  for (SampleInfo& sample : Sb.SampleTable) {
     delete[] sample.data;
     sample.data = nullptr;
   }
@@ -69,13 +58,13 @@ void ReleaseBlocks() {
 // A load that went wrong holds nothing: no blocks, no samples, no patterns.
 bool FailLoad() {
   ReleaseBlocks();
-  for (SampleInfo& sample : SampleTable) {
+  for (SampleInfo& sample : Sb.SampleTable) {
     sample.length = 0;
     sample.loopStart = 0;
     sample.loopLength = 0;
   }
-  PatternCount = 0;
-  SongLength = 0;
+  Sb.PatternCount = 0;
+  Sb.SongLength = 0;
   return false;
 }
 
@@ -84,7 +73,7 @@ bool ReadSampleHeaders(OpenFile& file, const Layout& layout, int64_t& sampleStar
     modfile::SampleHeader header;
     if (!file.ReadAt(layout.sampleHeaders + sizeof header * (s - 1), &header, sizeof header))
       return false;
-    SampleInfo& sample = SampleTable[s];
+    SampleInfo& sample = Sb.SampleTable[s];
     sample.length = WordsToBytes(header.length);
     sampleStart -= sample.length;
     sample.volume = header.volume;
@@ -93,9 +82,9 @@ bool ReadSampleHeaders(OpenFile& file, const Layout& layout, int64_t& sampleStar
   }
   for (int s = layout.samples + 1; s <= kMaxSamples; ++s) {
     // The volume of a sample the file does not have is left as the last song had it.
-    SampleTable[s].length = 0;
-    SampleTable[s].loopStart = 0;
-    SampleTable[s].loopLength = 0;
+    Sb.SampleTable[s].length = 0;
+    Sb.SampleTable[s].loopStart = 0;
+    Sb.SampleTable[s].loopLength = 0;
   }
   return true;
 }
@@ -105,7 +94,7 @@ bool ReadSampleData(OpenFile& file, const Layout& layout, int64_t sampleStart) {
   if (sampleStart < 0) return false;
   int64_t offset = sampleStart;
   for (int s = 1; s <= layout.samples; ++s) {
-    SampleInfo& sample = SampleTable[s];
+    SampleInfo& sample = Sb.SampleTable[s];
     if (sample.length == 0) continue;
     sample.data = new (std::nothrow) uint8_t[sample.length];
     if (!sample.data || !file.ReadAt(offset, sample.data, sample.length)) return false;
@@ -117,14 +106,14 @@ bool ReadSampleData(OpenFile& file, const Layout& layout, int64_t sampleStart) {
 bool ReadPatterns(OpenFile& file, const Layout& layout, int64_t sampleStart) {
   const int64_t area = sampleStart - (layout.patterns - 1);
   // Kept in 8 bits; an area that holds no whole pattern gives none.
-  PatternCount = area > 0 ? static_cast<uint8_t>(area / PatternSize) : 0;
-  const uint32_t rowBytes = PatternSize / 64u;
-  for (int p = 0; p < PatternCount; ++p) {
+  Sb.PatternCount = area > 0 ? static_cast<uint8_t>(area / Sb.PatternSize) : 0;
+  const uint32_t rowBytes = Sb.PatternSize / 64u;
+  for (int p = 0; p < Sb.PatternCount; ++p) {
     uint8_t* block = new (std::nothrow) uint8_t[kPatternBlockBytes];
     if (!block) return false;
     std::memset(block, 0, kPatternBlockBytes);
-    PatternStore[p] = block;
-    if (!file.ReadAt(layout.patterns + int64_t{p} * PatternSize, nullptr, 0)) return false;
+    Sb.PatternStore[p] = block;
+    if (!file.ReadAt(layout.patterns + int64_t{p} * Sb.PatternSize, nullptr, 0)) return false;
     for (int r = 0; r < 64; ++r)
       if (!file.ReadOn(block + kRowSlotBytes * r, rowBytes)) return false;
   }
@@ -134,19 +123,19 @@ bool ReadPatterns(OpenFile& file, const Layout& layout, int64_t sampleStart) {
 bool ReadOrders(OpenFile& file, const Layout& layout) {
   static_assert(kOrderListLength == modfile::kOrderEntries);
   const uint32_t order = layout.songData + offsetof(modfile::SongData, order);
-  if (!file.ReadAt(order, OrderList.data() + 1, kOrderListLength)) return false;
+  if (!file.ReadAt(order, Sb.OrderList.data() + 1, kOrderListLength)) return false;
   uint8_t length = 0;
   if (!file.ReadAt(layout.songData + offsetof(modfile::SongData, length), &length, 1)) return false;
   // The order list has 128 entries; a longer song plays those.
-  SongLength = length > kOrderListLength ? kOrderListLength : length;
+  Sb.SongLength = length > kOrderListLength ? kOrderListLength : length;
   return true;
 }
 
 }  // namespace
 
 bool ReadModuleFile() {
-  OrderList.fill(0);
-  OpenFile file(ModuleFileName);
+  Sb.OrderList.fill(0);
+  OpenFile file(Sb.ModuleFileName);
   if (!file.isOpen()) return false;
   // Whatever an earlier song left behind is not ours to read into.
   ReleaseBlocks();
@@ -161,16 +150,16 @@ bool ReadModuleFile() {
 
   if (!ReadSampleHeaders(file, layout, sampleStart)) return FailLoad();
   const bool eight = known && std::memcmp(tag, "8CHN", 4) == 0;
-  ChannelCount = eight ? 8 : 4;
-  PatternSize = eight ? 2048 : 1024;
-  OutputShift = eight ? 3 : 2;
+  Sb.ChannelCount = eight ? 8 : 4;
+  Sb.PatternSize = eight ? 2048 : 1024;
+  Sb.OutputShift = eight ? 3 : 2;
 
   if (!ReadSampleData(file, layout, sampleStart)) return FailLoad();
   if (!ReadPatterns(file, layout, sampleStart)) return FailLoad();
   if (!ReadOrders(file, layout)) return FailLoad();
 
-  SongPosition = 0;
-  Row = 0;
+  Sb.SongPosition = 0;
+  Sb.Row = 0;
   return true;
 }
 
@@ -178,18 +167,18 @@ void SbFreeModule() {
   // The mixer must never see a block after it is gone.
   SbStopPlaying();
   SilenceChannels();
-  if (ModuleHeld) {
-    for (uint8_t*& block : PatternStore) {
+  if (Sb.ModuleHeld) {
+    for (uint8_t*& block : Sb.PatternStore) {
       delete[] block;
       block = nullptr;
     }
   }
   for (int s = 1; s <= kMaxSamples; ++s) {
-    delete[] SampleTable[s].data;
-    SampleTable[s].data = nullptr;
-    SampleTable[s].length = 0;
+    delete[] Sb.SampleTable[s].data;
+    Sb.SampleTable[s].data = nullptr;
+    Sb.SampleTable[s].length = 0;
   }
-  ModuleReleased = true;
+  Sb.ModuleReleased = true;
 }
 
 }  // namespace sbplayer

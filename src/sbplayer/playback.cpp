@@ -9,19 +9,10 @@
 #include "sbplayer/sb_playback.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 #include "sbplayer/sb_transfer.h"
 
 namespace sbplayer {
-
-std::atomic<bool> FadeRequest{false};
-std::atomic<uint8_t> MasterVolume{63};
-uint8_t DefaultRateCode = 22;
-
-bool ExitCleanup = false;
-bool PlayerBusy = false;
-bool MixPending = true;
-uint16_t TickRate = 50;
-bool TimerInstalled = false;
 
 namespace {
 
@@ -31,10 +22,6 @@ constexpr uint8_t kPitChannel0Mode3 = 0x36;
 constexpr uint8_t kTimerVector = 8;
 constexpr uint16_t kTicksPerChainedCall = 58;
 constexpr uint8_t kFadeStep = 2;
-
-pc::ExitProc PreviousExitProc = nullptr;
-pc::InterruptHandler PreviousTimer = nullptr;
-uint16_t TickChainCounter = 0;
 
 // A block that the 8237 can reach in one transfer: it does not cross a 64 KB physical boundary.
 pc::DosBlock AllocateMixBuffer() {
@@ -59,76 +46,76 @@ uint32_t PhysicalAddress(const pc::DosBlock& block) {
 }
 
 uint32_t NextAddress() {
-  return NextBuffer.load() ? OutputAddressA : OutputAddressB;
+  return Sb.NextBuffer.load() ? Sb.OutputAddressA : Sb.OutputAddressB;
 }
 
 }  // namespace
 
 void SbStartUp() {
-  ExitCleanup = false;
-  PreviousExitProc = pc::GetExitProc();
+  Sb.ExitCleanup = false;
+  Sb.PreviousExitProc = pc::GetExitProc();
   pc::SetExitProc(SbExitHandler);
-  ModuleReleased = false;
-  ModuleHeld = false;
-  SongPosition = 0;
-  Row = 0;
-  RateOffset = 5;
-  for (ChannelState& channel : Channels) channel.currentSample = 0;
-  MixPending = true;
-  TempoUnit = 10;
+  Sb.ModuleReleased = false;
+  Sb.ModuleHeld = false;
+  Sb.SongPosition = 0;
+  Sb.Row = 0;
+  Sb.RateOffset = 5;
+  for (ChannelState& channel : Sb.Channels) channel.currentSample = 0;
+  Sb.MixPending = true;
+  Sb.TempoUnit = 10;
   SilenceChannels();
   const pc::DosBlock left = AllocateMixBuffer();
   const pc::DosBlock right = AllocateMixBuffer();
   const pc::DosBlock a = AllocateMixBuffer();
   const pc::DosBlock b = AllocateMixBuffer();
-  LeftAccumulator = reinterpret_cast<uint16_t*>(left.data);
-  RightAccumulator = reinterpret_cast<uint16_t*>(right.data);
-  OutputBufferA = a.data;
-  OutputBufferB = b.data;
-  OutputAddressA = PhysicalAddress(a);
-  OutputAddressB = PhysicalAddress(b);
-  NextBuffer.store(true);
+  Sb.LeftAccumulator = reinterpret_cast<uint16_t*>(left.data);
+  Sb.RightAccumulator = reinterpret_cast<uint16_t*>(right.data);
+  Sb.OutputBufferA = a.data;
+  Sb.OutputBufferB = b.data;
+  Sb.OutputAddressA = PhysicalAddress(a);
+  Sb.OutputAddressB = PhysicalAddress(b);
+  Sb.NextBuffer.store(true);
 }
 
 void SbSetExitCleanup(uint8_t flag) {
-  ExitCleanup = flag != 0;
+  Sb.ExitCleanup = flag != 0;
 }
 
 void SbSetRowLength(uint16_t value) {
-  RowLength = value;
+  Sb.RowLength = value;
 }
 
 int16_t SbLoadModule(std::string_view fileName, uint8_t rateCode) {
   // The song in memory is about to change: the tick must not be mixing it.
   SbStopPlaying();
-  FadeRequest.store(false);
-  MasterVolume.store(63);
-  ModuleFileName = std::string(fileName.substr(0, 255));
-  const pc::FileHandle probe = pc::DosOpen(ModuleFileName, pc::OpenMode::kRead);
+  Sb.FadeRequest.store(false);
+  Sb.MasterVolume.store(63);
+  Sb.ModuleFileName = std::string(fileName.substr(0, 255));
+  const pc::FileHandle probe = pc::DosOpen(Sb.ModuleFileName, pc::OpenMode::kRead);
   if (probe == pc::kNoFile) return -1;
   pc::DosClose(probe);
-  ModuleHeld = true;
-  if (SbProMode) {
+  Sb.ModuleHeld = true;
+  if (Sb.SbProMode) {
     const uint8_t output = MixerRead(0x0E);
-    MixerWrite(0x0E, StereoOutput ? (output | 0x02) : (output & 0xFD));
+    MixerWrite(0x0E, Sb.StereoOutput ? (output | 0x02) : (output & 0xFD));
   }
   ResetPlayerState();
   if (!ReadModuleFile()) return -3;
-  MixStereo = StereoOutput;
-  BlockSwitched.store(false);
-  PlayerBusy = false;
+  Sb.MixStereo = Sb.StereoOutput;
+  Sb.BlockSwitched.store(false);
+  Sb.PlayerBusy = false;
   SbSetMixRate(rateCode);
-  Speed = 6;
-  RowLength = 63;
-  Tempo = 125;
-  TempoUnit = static_cast<uint16_t>(MixRate / 500);
-  BlockLength =
-      static_cast<uint16_t>(std::clamp<uint32_t>(RowLength * TempoUnit, 100, kMaxBlockLength));
+  Sb.Speed = 6;
+  Sb.RowLength = 63;
+  Sb.Tempo = 125;
+  Sb.TempoUnit = static_cast<uint16_t>(Sb.MixRate / 500);
+  Sb.BlockLength = static_cast<uint16_t>(
+      std::clamp<uint32_t>(Sb.RowLength * Sb.TempoUnit, 100, kMaxBlockLength));
   AdvanceRow();
-  SetTimeConstant(TimeConstant);
+  SetTimeConstant(Sb.TimeConstant);
   UpdateChannels();
   DspWrite(kDspSpeakerOn);
-  if (Sb16Mode || SbProMode) {
+  if (Sb.Sb16Mode || Sb.SbProMode) {
     ApplyMixerTone();
     SetMixerBalance(12);
     SetMixerVolume(29);
@@ -137,21 +124,21 @@ int16_t SbLoadModule(std::string_view fileName, uint8_t rateCode) {
 }
 
 void SbStartPlaying() {
-  if (TimerInstalled) return;  // already playing
-  MasterVolume.store(64);
-  StopRestart.store(false);
+  if (Sb.TimerInstalled) return;  // already playing
+  Sb.MasterVolume.store(64);
+  Sb.StopRestart.store(false);
   MixBlock();
-  StartBlock(BlockLength, BlockLength, NextAddress());
-  NextBuffer.store(!NextBuffer.load());
-  MixPending = true;
+  StartBlock(Sb.BlockLength, Sb.BlockLength, NextAddress());
+  Sb.NextBuffer.store(!Sb.NextBuffer.load());
+  Sb.MixPending = true;
   AdvanceRow();
   UpdateChannels();
-  ModuleHeld = true;
-  InstallTimer(TimerInterrupt, TickRate);
+  Sb.ModuleHeld = true;
+  InstallTimer(TimerInterrupt, Sb.TickRate);
 }
 
 void SbStopPlaying() {
-  StopRestart.store(true);
+  Sb.StopRestart.store(true);
   RestoreTimer();
 }
 
@@ -162,56 +149,56 @@ void InstallTimer(void (*handler)(), uint16_t rate) {
   pc::PortWrite8(kPitChannel0, static_cast<uint8_t>(divisor));
   pc::PortWrite8(kPitChannel0, static_cast<uint8_t>(divisor >> 8));
   // Installed twice, the second would save our own handler as the one to chain to.
-  if (!TimerInstalled) PreviousTimer = pc::GetVector(kTimerVector);
+  if (!Sb.TimerInstalled) Sb.PreviousTimer = pc::GetVector(kTimerVector);
   pc::SetVector(kTimerVector, handler);
-  TimerInstalled = true;
-  TickChainCounter = 0;
+  Sb.TimerInstalled = true;
+  Sb.TickChainCounter = 0;
 }
 
 void RestoreTimer() {
-  if (!TimerInstalled) return;  // the vector saved is only ours to put back once
+  if (!Sb.TimerInstalled) return;  // the vector saved is only ours to put back once
   pc::InterruptsOff cli;
   pc::PortWrite8(kPitCommand, kPitChannel0Mode3);
   pc::PortWrite8(kPitChannel0, 0);
   pc::PortWrite8(kPitChannel0, 0);
-  pc::SetVector(kTimerVector, PreviousTimer);
-  TimerInstalled = false;
+  pc::SetVector(kTimerVector, Sb.PreviousTimer);
+  Sb.TimerInstalled = false;
 }
 
 void TimerInterrupt() {
-  if (++TickChainCounter >= kTicksPerChainedCall) {
-    TickChainCounter = 0;
-    pc::CallHandler(PreviousTimer);
+  if (++Sb.TickChainCounter >= kTicksPerChainedCall) {
+    Sb.TickChainCounter = 0;
+    pc::CallHandler(Sb.PreviousTimer);
   }
-  if (!PlayerBusy) PlayerTick();
+  if (!Sb.PlayerBusy) PlayerTick();
   pc::PortWrite8(0x20, 0x20);
 }
 
 void PlayerTick() {
-  if (PlayerBusy) return;
-  PlayerBusy = true;
-  if (MixPending) {
+  if (Sb.PlayerBusy) return;
+  Sb.PlayerBusy = true;
+  if (Sb.MixPending) {
     MixBlock();
-    MixPending = false;
-  } else if (BlockSwitched.load()) {
+    Sb.MixPending = false;
+  } else if (Sb.BlockSwitched.load()) {
     AdvanceRow();
     UpdateChannels();
-    MixPending = true;
-    BlockSwitched.store(false);
-    const uint8_t volume = MasterVolume.load();
-    if (FadeRequest.load() && volume >= kFadeStep)
-      MasterVolume.store(static_cast<uint8_t>(volume - kFadeStep));
+    Sb.MixPending = true;
+    Sb.BlockSwitched.store(false);
+    const uint8_t volume = Sb.MasterVolume.load();
+    if (Sb.FadeRequest.load() && volume >= kFadeStep)
+      Sb.MasterVolume.store(static_cast<uint8_t>(volume - kFadeStep));
   }
-  PlayerBusy = false;
+  Sb.PlayerBusy = false;
 }
 
 void SbExitHandler() {
-  pc::SetExitProc(PreviousExitProc);
+  pc::SetExitProc(Sb.PreviousExitProc);
   // A program that ends while the song plays must not leave the timer pointing at the player.
-  if (TimerInstalled) SbStopPlaying();
-  if (!ExitCleanup) return;
+  if (Sb.TimerInstalled) SbStopPlaying();
+  if (!Sb.ExitCleanup) return;
   // Freeing is safe to repeat, so a song loaded after an earlier release is given back too.
-  if (ModuleHeld) SbFreeModule();
+  if (Sb.ModuleHeld) SbFreeModule();
   ReleaseIrq();
 }
 

@@ -7,19 +7,6 @@
 
 namespace sbplayer {
 
-extern uint16_t BasePort;   // 220h until FindBasePort sets it
-extern uint8_t IrqLine;     // 5 until the probe finds the card's line
-extern uint8_t DmaChannel;  // always 1
-extern bool CardFound;
-extern uint8_t DspMajor;
-extern uint8_t DspMinor;
-extern std::string DspVersionText;
-extern bool MixerChip;
-extern bool StereoOutput;
-extern bool SbProMode;
-extern bool Sb16Mode;
-extern uint8_t TimeConstant;
-
 // The DSP commands the player sends.
 enum DspCommand : uint8_t {
   kDspDmaOutput8 = 0x14,       // single-cycle 8-bit output; length follows

@@ -10,14 +10,6 @@ namespace sbplayer {
 constexpr uint32_t kMixBufferBytes = 8000;
 constexpr uint32_t kAccumulatorWords = kMixBufferBytes / 2;
 
-// The four buffers of the mixer (SbStartUp allocates them; tests may point them at their own).
-extern uint16_t* LeftAccumulator;
-extern uint16_t* RightAccumulator;
-extern uint8_t* OutputBufferA;
-extern uint8_t* OutputBufferB;
-// Set: the next MixBlock writes buffer A; clear: buffer B. Flipped where a block starts.
-extern std::atomic<bool> NextBuffer;
-
 // Mixes BlockLength samples of the current row into the buffer NextBuffer names.
 void MixBlock();
 // Adds BlockLength samples of one channel (1..8) to its side's accumulator.

@@ -22,21 +22,6 @@ struct SampleInfo {
   uint8_t volume = 0;       // the header's byte as stored
 };
 
-// Index 1..31; entry 0 is never used.
-extern std::array<SampleInfo, kMaxSamples + 1> SampleTable;
-// Pattern blocks 0 .. PatternCount - 1; nullptr where no block is held.
-extern std::array<uint8_t*, kMaxPatterns> PatternStore;
-extern uint8_t PatternCount;
-// Positions 1..128; entry 0 is never used.
-extern std::array<uint8_t, kOrderListLength + 1> OrderList;
-extern uint8_t SongLength;          // 0..128
-extern uint16_t PatternSize;        // bytes of one pattern in the file: 1024 or 2048
-extern uint16_t ChannelCount;       // 4 or 8
-extern uint16_t OutputShift;        // 2 or 3
-extern bool ModuleHeld;             // a module has been loaded
-extern bool ModuleReleased;         // SbFreeModule has run
-extern std::string ModuleFileName;  // the file ReadModuleFile reads
-
 // Reads ModuleFileName into the store. False when the file cannot be opened, or when it is
 // damaged (cut short, a sample or pattern past its end) or memory runs out; then nothing of it
 // is held.

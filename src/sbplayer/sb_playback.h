@@ -6,12 +6,6 @@
 
 namespace sbplayer {
 
-extern bool ExitCleanup;
-extern bool PlayerBusy;
-extern bool MixPending;
-extern uint16_t TickRate;
-extern bool TimerInstalled;
-
 void InstallTimer(void (*handler)(), uint16_t rate);
 void RestoreTimer();
 void TimerInterrupt();

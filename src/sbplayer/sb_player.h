@@ -1,4 +1,6 @@
-// The Sound Blaster module player: what the rest of the program calls.
+// The Sound Blaster module player: what the rest of the program calls. The few variables the
+// main flow reads or sets (FadeRequest, MasterVolume, DefaultRateCode) are fields of the player's
+// state, Sb (sbplayer/sb_state.h).
 #pragma once
 
 #include <atomic>
@@ -6,11 +8,6 @@
 #include <string_view>
 
 namespace sbplayer {
-
-// Shared with the player's interrupt handlers.
-extern std::atomic<bool> FadeRequest;      // set by the main flow at exit
-extern std::atomic<uint8_t> MasterVolume;  // 0-64; the tick lowers it by 2 per row while fading
-extern uint8_t DefaultRateCode;            // 22
 
 void SbStartUp();  // module initialisation: exit handler, mixing buffers
 void SbSetExitCleanup(uint8_t flag);

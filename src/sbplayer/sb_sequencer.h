@@ -31,23 +31,8 @@ struct ChannelState {
   uint8_t currentSample = 0;  // last triggered sample number
 };
 
-// Index 1..8; entry 0 is never used.
-extern std::array<ChannelState, kMaxChannels + 1> Channels;
 extern const std::array<uint16_t, kPeriodCount + 1> PeriodTable;  // index 1..70
 extern const std::array<uint32_t, kStepCount + 1> StepTable;      // index 1..99
-
-extern uint16_t SongPosition;  // 1-based order-list position; 0 before the first row
-extern uint16_t Row;           // 1..64; 0 before the first row
-extern std::array<uint8_t, 2048> CurrentPattern;
-extern bool BreakPending;
-extern uint8_t Speed;
-extern uint8_t Tempo;
-extern uint16_t RowLength;    // tempo units per row
-extern uint16_t TempoUnit;    // output samples per tempo unit
-extern uint16_t BlockLength;  // output samples per row
-extern uint16_t MixRate;      // Hz
-extern uint16_t RateOffset;
-extern bool MixStereo;  // rows are routed to two sides (fixed when a song is loaded)
 
 void ResetPlayerState();
 void AdvanceRow();

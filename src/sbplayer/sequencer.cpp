@@ -6,22 +6,9 @@
 #include "sbplayer/mod_format.h"
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 
 namespace sbplayer {
-
-std::array<ChannelState, kMaxChannels + 1> Channels{};
-uint16_t SongPosition = 0;
-uint16_t Row = 0;
-std::array<uint8_t, 2048> CurrentPattern{};
-bool BreakPending = false;
-uint8_t Speed = 6;
-uint8_t Tempo = 125;
-uint16_t RowLength = 0;
-uint16_t TempoUnit = 10;
-uint16_t BlockLength = 0;
-uint16_t MixRate = 10000;
-uint16_t RateOffset = 5;
-bool MixStereo = false;
 
 // Periods of the notes, highest period (lowest note) first.
 const std::array<uint16_t, kPeriodCount + 1> PeriodTable = {
@@ -47,7 +34,7 @@ const std::array<uint32_t, kStepCount + 1> StepTable = {
 namespace {
 
 const uint8_t* Cell(int channel) {
-  return CurrentPattern.data() + 32 * (Row - 1) + 4 * (channel - 1);
+  return Sb.CurrentPattern.data() + 32 * (Sb.Row - 1) + 4 * (channel - 1);
 }
 
 uint8_t CellSample(const uint8_t* cell) {
@@ -68,11 +55,11 @@ int ClampNote(int index) {
 }
 
 int32_t SlideAmount(int from, int to) {
-  if (Speed == 0) return 0;  // no ticks in a row: nothing to slide over
+  if (Sb.Speed == 0) return 0;  // no ticks in a row: nothing to slide over
   const int64_t target = StepForPeriod(PeriodTable[ClampNote(to)]);
   const int64_t start = StepForPeriod(PeriodTable[ClampNote(from)]);
   // Rounded to the nearest integer, halves to even (the default rounding mode).
-  return static_cast<int32_t>(std::lrint(static_cast<double>(target - start) / Speed));
+  return static_cast<int32_t>(std::lrint(static_cast<double>(target - start) / Sb.Speed));
 }
 
 uint16_t ClampBlock(uint32_t length, uint16_t low) {
@@ -80,12 +67,12 @@ uint16_t ClampBlock(uint32_t length, uint16_t low) {
 }
 
 void LoadPatternOfPosition() {
-  const uint8_t pattern = OrderList[SongPosition];
+  const uint8_t pattern = Sb.OrderList[Sb.SongPosition];
   // An order entry past the held patterns plays as empty rows.
-  if (pattern < PatternCount && PatternStore[pattern])
-    std::memcpy(CurrentPattern.data(), PatternStore[pattern], CurrentPattern.size());
+  if (pattern < Sb.PatternCount && Sb.PatternStore[pattern])
+    std::memcpy(Sb.CurrentPattern.data(), Sb.PatternStore[pattern], Sb.CurrentPattern.size());
   else
-    CurrentPattern.fill(0);
+    Sb.CurrentPattern.fill(0);
 }
 
 }  // namespace
@@ -100,12 +87,12 @@ uint32_t StepForPeriod(uint16_t period) {
   const int i = NoteIndex(period);
   if (i < 0) return 0;
   // Low notes at low rates fall below the table; they play at its lowest step.
-  const int k = std::clamp(i + 13 - static_cast<int>(RateOffset), 1, kStepCount);
+  const int k = std::clamp(i + 13 - static_cast<int>(Sb.RateOffset), 1, kStepCount);
   return StepTable[k];
 }
 
 void SilenceChannels() {
-  for (ChannelState& channel : Channels) {
+  for (ChannelState& channel : Sb.Channels) {
     channel.mixRoutine = MixRoutine::kSilent;
     channel.sampleData = nullptr;
     channel.sampleLength = 0;
@@ -115,33 +102,33 @@ void SilenceChannels() {
 
 void ResetPlayerState() {
   SilenceChannels();
-  for (ChannelState& channel : Channels) channel.currentSample = 0;
-  CurrentPattern.fill(0);
+  for (ChannelState& channel : Sb.Channels) channel.currentSample = 0;
+  Sb.CurrentPattern.fill(0);
 }
 
 void AdvanceRow() {
-  if (BreakPending) {
-    BreakPending = false;
-    Row = 65;
+  if (Sb.BreakPending) {
+    Sb.BreakPending = false;
+    Sb.Row = 65;
   } else {
-    ++Row;
+    ++Sb.Row;
   }
-  if (Row > 64) Row = 1;
-  if (Row == 1) {
-    ++SongPosition;
-    if (SongPosition > SongLength) SongPosition = 1;
+  if (Sb.Row > 64) Sb.Row = 1;
+  if (Sb.Row == 1) {
+    ++Sb.SongPosition;
+    if (Sb.SongPosition > Sb.SongLength) Sb.SongPosition = 1;
     LoadPatternOfPosition();
   }
-  for (int c = 1; c <= ChannelCount && c <= kMaxChannels; ++c) {
-    ChannelState& channel = Channels[c];
+  for (int c = 1; c <= Sb.ChannelCount && c <= kMaxChannels; ++c) {
+    ChannelState& channel = Sb.Channels[c];
     channel.slideMode = 0;
     channel.rowSample = CellSample(Cell(c));
     if (channel.rowSample != 0) {
       // Channels 1, 2, 5, 6 are on the left, 3, 4, 7, 8 on the right.
       const bool right = ((c - 1) & 2) != 0;
-      channel.mixRoutine = MixStereo && right ? MixRoutine::kRight : MixRoutine::kLeft;
+      channel.mixRoutine = Sb.MixStereo && right ? MixRoutine::kRight : MixRoutine::kLeft;
       channel.currentSample = channel.rowSample;
-      const SampleInfo& sample = SampleTable[channel.rowSample];
+      const SampleInfo& sample = Sb.SampleTable[channel.rowSample];
       channel.sampleData = sample.data;
       channel.sampleLength = sample.data ? sample.length : 0;
       channel.position = 0;
@@ -152,7 +139,7 @@ void AdvanceRow() {
 }
 
 void RowEffects(int c) {
-  ChannelState& channel = Channels[c];
+  ChannelState& channel = Sb.Channels[c];
   const uint8_t* cell = Cell(c);
   const uint8_t command = modfile::CellCommand(cell);
   const uint8_t x = modfile::CellParameter(cell);
@@ -173,27 +160,27 @@ void RowEffects(int c) {
       channel.position = uint32_t{x} << 24;
       break;
     case modfile::kPositionJump:
-      SongPosition = x;
-      BreakPending = true;
+      Sb.SongPosition = x;
+      Sb.BreakPending = true;
       break;
     case modfile::kSetVolume:
       channel.volume = x;
       break;
     case modfile::kPatternBreak:
-      BreakPending = true;
+      Sb.BreakPending = true;
       break;
     case modfile::kExtended:
       if ((x >> 4) == modfile::kNoteCut) channel.volume = 0;
       break;
     case modfile::kSetSpeed:
       if (x <= 15) {
-        Speed = x;
+        Sb.Speed = x;
       } else {
-        Tempo = x;
-        TempoUnit = static_cast<uint16_t>(MixRate / (x * 4u));
+        Sb.Tempo = x;
+        Sb.TempoUnit = static_cast<uint16_t>(Sb.MixRate / (x * 4u));
       }
-      RowLength = static_cast<uint16_t>(Speed * 105u / 10u);
-      BlockLength = ClampBlock(static_cast<uint16_t>(RowLength * TempoUnit), 40);
+      Sb.RowLength = static_cast<uint16_t>(Sb.Speed * 105u / 10u);
+      Sb.BlockLength = ClampBlock(static_cast<uint16_t>(Sb.RowLength * Sb.TempoUnit), 40);
       break;
     default:
       break;
@@ -201,14 +188,14 @@ void RowEffects(int c) {
 }
 
 void UpdateChannels() {
-  for (int c = 1; c <= ChannelCount && c <= kMaxChannels; ++c) {
-    ChannelState& channel = Channels[c];
+  for (int c = 1; c <= Sb.ChannelCount && c <= kMaxChannels; ++c) {
+    ChannelState& channel = Sb.Channels[c];
     if (channel.rowSample != 0) {
       channel.period = modfile::CellPeriod(Cell(c));
       channel.step = StepForPeriod(channel.period);
     }
     if (channel.currentSample != 0) {
-      const SampleInfo& sample = SampleTable[channel.currentSample];
+      const SampleInfo& sample = Sb.SampleTable[channel.currentSample];
       channel.loopStart = sample.loopStart;
       channel.loopLength = sample.loopLength;
     }

@@ -7,16 +7,12 @@
 #include "sbplayer/sb_mixer.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 #include "sbplayer/sb_transfer.h"
 
 namespace sbplayer {
 
-std::atomic<bool> StopRestart{false};
-std::atomic<bool> BlockSwitched{false};
-bool InterruptAnswered = false;
 const std::array<uint8_t, 5> IrqCandidates = {2, 3, 5, 7, 16};
-uint32_t OutputAddressA = 0;
-uint32_t OutputAddressB = 0;
 
 namespace {
 
@@ -31,14 +27,8 @@ struct DmaPorts {
 constexpr DmaPorts kDmaPorts[4] = {
     {0x00, 0x01, 0x87}, {0x02, 0x03, 0x83}, {0x04, 0x05, 0x81}, {0x06, 0x07, 0x82}};
 
-bool Probing = false;
-uint16_t LastSb16Length = 0;
-pc::InterruptHandler SavedCardVector = nullptr;
-bool HandlerInstalled = false;
-uint8_t MaskBit = 0;
-
 uint16_t Port(uint16_t offset) {
-  return static_cast<uint16_t>(BasePort + offset);
+  return static_cast<uint16_t>(Sb.BasePort + offset);
 }
 uint8_t VectorOf(uint8_t line) {
   return static_cast<uint8_t>(line + 8);
@@ -64,7 +54,7 @@ void Mask(uint8_t bit) {
 }
 
 void ProgramDmaChannel(uint8_t page, uint16_t address, uint16_t count) {
-  const uint8_t ch = DmaChannel & 3;
+  const uint8_t ch = Sb.DmaChannel & 3;
   const DmaPorts& ports = kDmaPorts[ch];
   pc::PortWrite8(kDmaMask, static_cast<uint8_t>(ch + 4));
   pc::PortWrite8(kDmaFlipFlop, 0);
@@ -78,7 +68,7 @@ void ProgramDmaChannel(uint8_t page, uint16_t address, uint16_t count) {
 }
 
 void UnmaskDma() {
-  pc::PortWrite8(kDmaMask, DmaChannel & 3);
+  pc::PortWrite8(kDmaMask, Sb.DmaChannel & 3);
 }
 
 void WriteLength(uint16_t length) {
@@ -104,13 +94,13 @@ void HighSpeedTransfer(uint8_t page, uint16_t address, uint16_t count, uint16_t 
 
 void Sb16Transfer(uint8_t page, uint16_t address, uint16_t count, uint16_t length) {
   ProgramDmaChannel(page, address, count);
-  if (length == LastSb16Length) {
+  if (length == Sb.LastSb16Length) {
     DspWrite(kDspContinueAutoInit8);
   } else {
     DspWrite(kDspAutoInitOutput8);
-    DspWrite(StereoOutput ? kDspModeStereo : kDspModeMono);
+    DspWrite(Sb.StereoOutput ? kDspModeStereo : kDspModeMono);
     WriteLength(length);
-    LastSb16Length = length;
+    Sb.LastSb16Length = length;
   }
   UnmaskDma();
 }
@@ -118,22 +108,22 @@ void Sb16Transfer(uint8_t page, uint16_t address, uint16_t count, uint16_t lengt
 }  // namespace
 
 void ForgetSb16Transfer() {
-  LastSb16Length = 0;
+  Sb.LastSb16Length = 0;
 }
 
 void StartBlock(uint16_t dspLength, uint16_t dmaLength, uint32_t physicalAddress) {
   const auto page = static_cast<uint8_t>(physicalAddress >> 16);
   const auto address = static_cast<uint16_t>(physicalAddress);
-  SetTimeConstant(TimeConstant);
-  if (Sb16Mode) {
-    if (StereoOutput)
+  SetTimeConstant(Sb.TimeConstant);
+  if (Sb.Sb16Mode) {
+    if (Sb.StereoOutput)
       Sb16Transfer(page, address, static_cast<uint16_t>(2 * dmaLength),
                    static_cast<uint16_t>(2 * dspLength));
     else
       Sb16Transfer(page, address, dmaLength, dspLength);
-  } else if (StereoOutput) {
+  } else if (Sb.StereoOutput) {
     // The Pro plays stereo by alternating sides at twice the rate.
-    const uint32_t rate = 1000000u / (256u - TimeConstant);
+    const uint32_t rate = 1000000u / (256u - Sb.TimeConstant);
     const auto doubled = static_cast<uint16_t>(2 * rate);
     const auto tc2 = static_cast<uint8_t>(256u - 1000000u / std::max<uint16_t>(doubled, 1));
     SetTimeConstant(tc2);
@@ -145,58 +135,58 @@ void StartBlock(uint16_t dspLength, uint16_t dmaLength, uint32_t physicalAddress
 }
 
 void BlockEndInterrupt() {
-  if (Probing) {
-    InterruptAnswered = true;
+  if (Sb.Probing) {
+    Sb.InterruptAnswered = true;
   } else {
     (void)pc::PortRead8(Port(kDspReadStatus));
-    if (!StopRestart.load()) {
-      const bool useA = NextBuffer.load();
-      StartBlock(BlockLength, BlockLength, useA ? OutputAddressA : OutputAddressB);
-      NextBuffer.store(!useA);
-      BlockSwitched.store(true);
+    if (!Sb.StopRestart.load()) {
+      const bool useA = Sb.NextBuffer.load();
+      StartBlock(Sb.BlockLength, Sb.BlockLength, useA ? Sb.OutputAddressA : Sb.OutputAddressB);
+      Sb.NextBuffer.store(!useA);
+      Sb.BlockSwitched.store(true);
     }
   }
   pc::PortWrite8(kPicCommand, kEndOfInterrupt);
 }
 
 void ProbeIrq() {
-  const uint8_t lineBefore = IrqLine;
+  const uint8_t lineBefore = Sb.IrqLine;
   const pc::InterruptHandler vectorBefore =
       OnFirstController(lineBefore) ? pc::GetVector(VectorOf(lineBefore)) : nullptr;
   const uint8_t maskBefore = pc::PortRead8(kPicMask);
-  if (OutputBufferA) std::memset(OutputBufferA, 0x80, 1200);
+  if (Sb.OutputBufferA) std::memset(Sb.OutputBufferA, 0x80, 1200);
   SetTimeConstant(kProbeTimeConstant);
   DspWrite(kDspSpeakerOff);
-  Probing = true;
+  Sb.Probing = true;
   for (uint8_t candidate : IrqCandidates) {
-    if (InterruptAnswered) break;
-    IrqLine = candidate;
+    if (Sb.InterruptAnswered) break;
+    Sb.IrqLine = candidate;
     if (!OnFirstController(candidate)) continue;
     const pc::InterruptHandler saved = pc::GetVector(VectorOf(candidate));
     pc::SetVector(VectorOf(candidate), BlockEndInterrupt);
-    MaskBit = BitOf(candidate);
-    Unmask(MaskBit);
-    TimeConstant = kProbeTimeConstant;
-    BlockLength = 1200;
-    StartBlock(1200, 1200, OutputAddressA);
+    Sb.MaskBit = BitOf(candidate);
+    Unmask(Sb.MaskBit);
+    Sb.TimeConstant = kProbeTimeConstant;
+    Sb.BlockLength = 1200;
+    StartBlock(1200, 1200, Sb.OutputAddressA);
     pc::DelayMs(150);
     pc::SetVector(VectorOf(candidate), saved);
-    Mask(MaskBit);
+    Mask(Sb.MaskBit);
     (void)pc::PortRead8(Port(kDspReadStatus));
     pc::PortWrite8(kPicCommand, kEndOfInterrupt);
   }
-  Probing = false;
+  Sb.Probing = false;
   DspWrite(kDspSpeakerOn);
   if (OnFirstController(lineBefore)) pc::SetVector(VectorOf(lineBefore), vectorBefore);
   pc::PortWrite8(kPicMask, maskBefore);
 }
 
 void WarmUpCard() {
-  if (OutputBufferA) std::memset(OutputBufferA, 0x7F, 3000);
-  BlockLength = 2000;
-  StopRestart.store(true);
-  TimeConstant = kProbeTimeConstant;
-  StartBlock(2000, 2000, OutputAddressA);
+  if (Sb.OutputBufferA) std::memset(Sb.OutputBufferA, 0x7F, 3000);
+  Sb.BlockLength = 2000;
+  Sb.StopRestart.store(true);
+  Sb.TimeConstant = kProbeTimeConstant;
+  StartBlock(2000, 2000, Sb.OutputAddressA);
   pc::DelayMs(100);
 }
 
@@ -205,19 +195,19 @@ bool DetectCard() {
   ProbeIrq();
   WarmUpCard();
   ProbeIrq();
-  if (DetectMixerChip()) SbProMode = true;
+  if (DetectMixerChip()) Sb.SbProMode = true;
   ReadDspVersion();
-  if (DspMajor >= 4) {
-    Sb16Mode = true;
-    SbProMode = false;
+  if (Sb.DspMajor >= 4) {
+    Sb.Sb16Mode = true;
+    Sb.SbProMode = false;
   }
   DspWrite(kDspSpeakerOn);
-  if (OnFirstController(IrqLine) && !HandlerInstalled) {
-    SavedCardVector = pc::GetVector(VectorOf(IrqLine));
-    pc::SetVector(VectorOf(IrqLine), BlockEndInterrupt);
-    HandlerInstalled = true;
-    MaskBit = BitOf(IrqLine);
-    Unmask(MaskBit);
+  if (OnFirstController(Sb.IrqLine) && !Sb.HandlerInstalled) {
+    Sb.SavedCardVector = pc::GetVector(VectorOf(Sb.IrqLine));
+    pc::SetVector(VectorOf(Sb.IrqLine), BlockEndInterrupt);
+    Sb.HandlerInstalled = true;
+    Sb.MaskBit = BitOf(Sb.IrqLine);
+    Unmask(Sb.MaskBit);
   }
   return true;
 }
@@ -225,17 +215,17 @@ bool DetectCard() {
 bool SbDetect() {
   SbSetRowLength(66);
   const bool found = DetectCard();
-  if (found) SbSetMixRate(DefaultRateCode);
+  if (found) SbSetMixRate(Sb.DefaultRateCode);
   return found;
 }
 
 void ReleaseIrq() {
-  if (HandlerInstalled) {
-    pc::SetVector(VectorOf(IrqLine), SavedCardVector);
-    Mask(MaskBit);
-    HandlerInstalled = false;
+  if (Sb.HandlerInstalled) {
+    pc::SetVector(VectorOf(Sb.IrqLine), Sb.SavedCardVector);
+    Mask(Sb.MaskBit);
+    Sb.HandlerInstalled = false;
   }
-  if (!CardFound) return;  // nothing was ever started on a card that is not there
+  if (!Sb.CardFound) return;  // nothing was ever started on a card that is not there
   pc::PortWrite8(Port(kDspWrite), 0xD3);
   pc::PortWrite8(kPicCommand, kEndOfInterrupt);
   DspWrite(kDspPause8);

@@ -31,6 +31,23 @@ uint32_t ReadBlock(uint32_t offset, uint8_t* target, uint32_t count) {
 }
 }  // namespace
 
+std::string ResourceFileProblem() {
+  const std::string file = std::string(kResourceFileName);
+  const std::string folder = pc::DosDriveFolder();
+  const pc::FileHandle handle = pc::DosOpen(kResourceFileName, pc::OpenMode::kRead);
+  if (handle == pc::kNoFile) {
+    pc::FindData found;
+    if (pc::DosFindFirst(kResourceFileName, 0x16, found) == 0)
+      return file + " in " + folder + " cannot be read: fonts and pictures will be blank";
+    return file + " is not in " + folder + ": fonts and pictures will be blank";
+  }
+  const int32_t size = pc::DosFileSize(handle);
+  pc::DosClose(handle);
+  if (size >= 0 && static_cast<uint32_t>(size) >= kResourceFileBytes) return "";
+  return file + " in " + folder + " is damaged (" + std::to_string(size < 0 ? 0 : size) + " of " +
+         std::to_string(kResourceFileBytes) + " bytes): fonts and pictures will be wrong";
+}
+
 void OpenResourceFile() {
   CloseResourceFile();
   ResourceFile = pc::DosOpen(kResourceFileName, pc::OpenMode::kRead);

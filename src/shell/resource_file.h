@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace shell {
 
@@ -19,6 +20,9 @@ constexpr uint32_t kResourceFileBytes = 211456;
 constexpr uint32_t kPaletteBytesRead = 600;  // entries 0-199 of a 768-byte slot
 constexpr uint32_t kPictureBytes = 64000;    // 640 x 100, the header rows
 
+// What is wrong with "Datafile.qbx" in the drive's root (missing, unreadable or shorter than its
+// blocks), as one line naming the file and the host folder it was looked for in; "" when nothing.
+std::string ResourceFileProblem();
 void OpenResourceFile();  // opens "Datafile.qbx" read-only for the whole run
 void CloseResourceFile();
 void LoadFont(uint8_t index);             // ActiveFont := font index (0-19)

@@ -4,9 +4,11 @@
 #include "effects/star_field.h"
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_player.h"
+#include "gusplayer/gus_state.h"
 #include "platform/pc.h"
 #include "sbplayer/sb_player.h"
 #include "screen/screen.h"
+#include "shell/resource_file.h"
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
 
@@ -54,12 +56,12 @@ void SetUpUltraSound() {
   SoundDevice = music::Device::kUltraSound;
   gusplayer::GusResetCard();
   gusplayer::GusReadConfig();
-  if (!gusplayer::GusCardFound) {
+  if (!gusplayer::Gus.CardFound) {
     // The card is not probed further; with nothing at its port the songs would go nowhere.
     constexpr char kDigits[] = "0123456789ABCDEF";
     std::string port;
     for (int shift = 8; shift >= 0; shift -= 4)
-      port += kDigits[(gusplayer::GusBasePort >> shift) & 0xF];
+      port += kDigits[(gusplayer::Gus.GusBasePort >> shift) & 0xF];
     pc::ConsoleWriteLine("No UltraSound found at " + port + "h: no music this time.");
     SoundDevice = music::Device::kNone;
   }
@@ -94,6 +96,9 @@ char WaitForCharacter(std::string_view accepted) {
 
 bool RunTextPhase() {
   pc::ConsoleClear();
+  // Letters can still be written without the data file; the user learns where it was looked for.
+  if (const std::string problem = ResourceFileProblem(); !problem.empty())
+    pc::ConsoleWarnLine(problem);
   if (screen::WindowsRunning()) {
     WindowsDialogue();
     return false;

@@ -8,6 +8,7 @@
 #include "gus_fixture.h"
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_player.h"
+#include "gusplayer/gus_state.h"
 
 using namespace gusplayer;
 
@@ -33,9 +34,9 @@ TEST_P(ReadConfig, SetsThePortAndPrintsItsLine) {
   config.env.emplace_back("ULTRASND", c.value ? c.value : "");
   platform::Machine machine(config);
   platform::MachineScope scope(machine);
-  GusBasePort = 0x220;
+  Gus.GusBasePort = 0x220;
   GusReadConfig();
-  EXPECT_EQ(GusBasePort, c.port);
+  EXPECT_EQ(Gus.GusBasePort, c.port);
   const std::string& printed = machine.consoleTranscript();
   if (c.line) {
     EXPECT_EQ(printed, std::string(c.line) + "\r\n") << "console: " << printed;
@@ -62,7 +63,7 @@ TEST(FrequencyTable, HoldsRoundedValuesFromPeriod108On) {
     uint16_t value;
   } cases[] = {{856, 138}, {428, 276}, {214, 552}, {113, 1045}, {108, 1094},
                {907, 130}, {908, 130}, {107, 0},   {0, 0}};
-  for (const auto& c : cases) EXPECT_EQ(GusFrequencyTable[c.period], c.value) << c.period;
+  for (const auto& c : cases) EXPECT_EQ(Gus.GusFrequencyTable[c.period], c.value) << c.period;
   EXPECT_EQ(GusFrequencyFor(909), 0);
   EXPECT_EQ(GusFrequencyFor(100000), 0);
 }
@@ -92,7 +93,7 @@ using CardTest = GusFixture;
 TEST_F(CardTest, ResetStopsEveryVoiceAndSilencesTheSongVoices) {
   GusResetCard();
   EXPECT_EQ(gf1_.mixWrites, (std::vector<uint8_t>{3, 0, 1}));
-  EXPECT_EQ(GusMixerValue, 1);
+  EXPECT_EQ(Gus.GusMixerValue, 1);
   EXPECT_EQ(gf1_.Global(gf1::kReset), 3);
   EXPECT_EQ(gf1_.Global(gf1::kActiveVoices), 0xD3);
   EXPECT_EQ(gf1_.delayReads, 12);
@@ -108,7 +109,7 @@ TEST_F(CardTest, ResetStopsEveryVoiceAndSilencesTheSongVoices) {
   for (const auto& w : gf1_.writes)
     if (w.reg == gf1::kReset) resets.push_back(w.value);
   EXPECT_EQ(resets, (std::vector<uint16_t>{0, 1, 3}));
-  EXPECT_EQ(GusFrequencyTable[428], 276);
+  EXPECT_EQ(Gus.GusFrequencyTable[428], 276);
 }
 
 TEST_F(CardTest, DramWriteSetsBothAddressRegistersForEveryByte) {

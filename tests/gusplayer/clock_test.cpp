@@ -7,8 +7,8 @@
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_player.h"
-#include "gusplayer/gus_player_state.h"
 #include "gusplayer/gus_sequencer.h"
+#include "gusplayer/gus_state.h"
 #include "platform/pc.h"
 
 using namespace gusplayer;
@@ -39,7 +39,7 @@ class ClockTest : public GusFixture {
   }
   // Runs the machine until the player's handler has run n times in all.
   void RunTo(uint32_t n) {
-    for (int guard = 0; MillisecondCounter.load() < n && guard < 1000000; ++guard)
+    for (int guard = 0; Gus.MillisecondCounter.load() < n && guard < 1000000; ++guard)
       machine_.AdvanceBy(50);
   }
   std::vector<RegisterWrite> WritesAt(uint32_t millisecond, uint8_t voice, uint8_t reg) const {
@@ -56,11 +56,11 @@ TEST_F(ClockTest, TicksEveryTwentiethInterruptWithPassesFourAndFiveLater) {
   song_.Cell(0, 0, 0, 1, 428);
   Start();
   std::vector<uint32_t> ticks;
-  uint16_t countdown = GusTickCountdown;
+  uint16_t countdown = Gus.TickCountdown;
   for (uint32_t n = 1; n <= 70; ++n) {
     RunTo(n);
-    if (GusTickCountdown != countdown) ticks.push_back(n);
-    countdown = GusTickCountdown;
+    if (Gus.TickCountdown != countdown) ticks.push_back(n);
+    countdown = Gus.TickCountdown;
   }
   EXPECT_EQ(ticks, (std::vector<uint32_t>{21, 41, 61}));
   std::set<uint32_t> selects, frequencies;
@@ -91,8 +91,8 @@ TEST_F(ClockTest, ANoteStartsFromSilenceAndRampsUp) {
   Start();
   RunTo(26);
   EXPECT_EQ(gf1_.Voice(0, gf1::kVoiceControl), gf1::kVoiceOnce);
-  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kPositionHigh), GusSampleDramStart[1]);
-  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kEndHigh), GusSampleDramStart[1] + 200);
+  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kPositionHigh), Gus.SampleDramStart[1]);
+  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kEndHigh), Gus.SampleDramStart[1] + 200);
   // From the silent level up to volume 40 under master 64.
   EXPECT_EQ(gf1_.Voice(0, gf1::kRampStart), kGusSilentVolume >> 8);
   EXPECT_EQ(gf1_.Voice(0, gf1::kRampEnd), GusVolumeValue(40, 64) >> 8);
@@ -122,16 +122,16 @@ TEST_F(ClockTest, ASampleWithoutANoteContinuesWhereTheOldOneWas) {
   Start();
   RunTo(140);
   gf1_.reportPlayedTo = true;
-  gf1_.playedTo[0] = GusSampleDramStart[1] + 150;
+  gf1_.playedTo[0] = Gus.SampleDramStart[1] + 150;
   gf1_.playedTo[1] = 12345;
   gf1_.writes.clear();
   RunTo(146);
-  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kPositionHigh), GusSampleDramStart[2] + 150);
-  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kEndHigh), GusSampleDramStart[2] + 300);
-  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kLoopStartHigh), GusSampleDramStart[2] + 100);
+  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kPositionHigh), Gus.SampleDramStart[2] + 150);
+  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kEndHigh), Gus.SampleDramStart[2] + 300);
+  EXPECT_EQ(gf1_.VoiceAddress(0, gf1::kLoopStartHigh), Gus.SampleDramStart[2] + 100);
   EXPECT_EQ(gf1_.Voice(0, gf1::kVoiceControl), gf1::kVoiceLoop);
   EXPECT_EQ(WritesAt(145, 0, gf1::kRampControl).back().value, gf1::kRampDown);
-  EXPECT_EQ(gf1_.VoiceAddress(1, gf1::kPositionHigh), GusSampleDramStart[1]);
+  EXPECT_EQ(gf1_.VoiceAddress(1, gf1::kPositionHigh), Gus.SampleDramStart[1]);
 
   gf1_.writes.clear();
   RunTo(266);
@@ -164,11 +164,11 @@ TEST_F(ClockTest, StopPutsTheTimerBackAndStopsTheSongVoices) {
     EXPECT_EQ(gf1_.Voice(v, gf1::kVoiceControl), gf1::kVoiceStop);
     EXPECT_EQ(gf1_.Voice(v, gf1::kRampControl), gf1::kRampStop);
   }
-  const uint32_t counted = MillisecondCounter.load();
+  const uint32_t counted = Gus.MillisecondCounter.load();
   Interrupts(100);
-  EXPECT_EQ(MillisecondCounter.load(), counted);
-  EXPECT_FALSE(GusPlaying);
-  EXPECT_FALSE(GusModuleLoaded);
+  EXPECT_EQ(Gus.MillisecondCounter.load(), counted);
+  EXPECT_FALSE(Gus.GusPlaying);
+  EXPECT_FALSE(Gus.GusModuleLoaded);
 }
 
 }  // namespace

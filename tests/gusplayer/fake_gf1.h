@@ -7,6 +7,7 @@
 
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_clock.h"
+#include "gusplayer/gus_state.h"
 #include "platform/machine/device.h"
 
 namespace gustest {
@@ -106,7 +107,7 @@ class FakeGf1 : public platform::Device {
     if (reg_ != 0x43 && reg_ != 0x44) Log(reg_, value);
   }
   void Log(uint8_t reg, uint16_t value) {
-    writes.push_back({voice_, reg, value, gusplayer::MillisecondCounter.load()});
+    writes.push_back({voice_, reg, value, gusplayer::Gus.MillisecondCounter.load()});
   }
 
   uint16_t base_;

@@ -13,6 +13,7 @@
 
 #include "fake_gf1.h"
 #include "gusplayer/gus_card.h"
+#include "gusplayer/gus_state.h"
 #include "mod_builder.h"
 #include "platform/machine/machine.h"
 
@@ -60,7 +61,7 @@ class GusFixture : public ::testing::Test {
   GusFixture() : drive_(MakeDrive()), machine_(FixtureConfig(drive_)), scope_(machine_) {
     machine_.MapPorts(kBase, kBase + 0x0F, &gf1_);
     machine_.MapPorts(kBase + 0x100, kBase + 0x10F, &gf1_);
-    gusplayer::GusBasePort = kBase;
+    gusplayer::Gus.GusBasePort = kBase;
   }
   ~GusFixture() override { std::filesystem::remove_all(drive_); }
 

@@ -3,8 +3,8 @@
 
 #include "gus_fixture.h"
 #include "gusplayer/gus_loader.h"
-#include "gusplayer/gus_player_state.h"
 #include "gusplayer/gus_sequencer.h"
+#include "gusplayer/gus_state.h"
 #include "platform/pc.h"
 
 using namespace gusplayer;
@@ -46,15 +46,15 @@ TEST_P(Tags, ChooseLayoutChannelsMasterVolumeAndPans) {
   const TagCase& c = GetParam();
   Put("SONG.MOD", TwoPatternSong(c.tag, c.channels).Bytes());
   ASSERT_EQ(GusLoadFile("SONG.MOD"), kGusLoaded);
-  EXPECT_EQ(GusChannelCount, c.count);
-  EXPECT_EQ(GusSampleCount, c.samples);
-  EXPECT_EQ(GusMasterVolume.load(), c.master);
+  EXPECT_EQ(Gus.ChannelCount, c.count);
+  EXPECT_EQ(Gus.SampleCount, c.samples);
+  EXPECT_EQ(Gus.MasterVolume.load(), c.master);
   for (int v = 0; v < 16; ++v)
     EXPECT_EQ(gf1_.Voice(static_cast<uint8_t>(v), gf1::kPan), GusPanTable[c.panRow][v]) << v;
   if (c.samples == 31) {
-    EXPECT_EQ(GusPatternCount, 4);
+    EXPECT_EQ(Gus.PatternCount, 4);
     // The last cell of pattern 3 is where the file put it.
-    const uint8_t* last = GusPatternMemory + 4 * 256 * c.count - 4;
+    const uint8_t* last = Gus.PatternMemory + 4 * 256 * c.count - 4;
     EXPECT_EQ(last[2], 0x1C);
     EXPECT_EQ(last[3], 0x20);
   }
@@ -92,23 +92,23 @@ TEST_F(LoaderTest, SamplesFollowEachOtherWithTheirLastByteOnceMore) {
   song.samples[0].loopStartWords = 80;
   song.samples[0].loopLengthWords = 40;
   Put("SONG.MOD", song.Bytes());
-  DramBase = 1000;
+  Gus.DramBase = 1000;
   ASSERT_EQ(GusLoadFile("SONG.MOD"), kGusLoaded);
   const auto one = song.SampleBytes(1), four = song.SampleBytes(4);
-  EXPECT_EQ(GusSampleDramStart[1], 1000u);
-  EXPECT_EQ(GusSampleLength[1], 200);
+  EXPECT_EQ(Gus.SampleDramStart[1], 1000u);
+  EXPECT_EQ(Gus.SampleLength[1], 200);
   EXPECT_TRUE(std::equal(one.begin(), one.end(), gf1_.dram.begin() + 1000));
   EXPECT_EQ(gf1_.dram[1200], one[199]);
-  EXPECT_EQ(GusSampleLength[2], 0);
-  EXPECT_EQ(GusSampleLength[3], 0);
-  EXPECT_EQ(GusSampleDramStart[4], 1201u);
+  EXPECT_EQ(Gus.SampleLength[2], 0);
+  EXPECT_EQ(Gus.SampleLength[3], 0);
+  EXPECT_EQ(Gus.SampleDramStart[4], 1201u);
   EXPECT_TRUE(std::equal(four.begin(), four.end(), gf1_.dram.begin() + 1201));
   EXPECT_EQ(gf1_.dram[1211], four[9]);
-  EXPECT_EQ(DramNextFree, 1212u);
+  EXPECT_EQ(Gus.DramNextFree, 1212u);
   // Loop 160 bytes on, clipped from 80 to 40 bytes at the sample's end.
-  EXPECT_EQ(GusSampleLoopStart[1], 160);
-  EXPECT_EQ(GusSampleLoopLength[1], 40);
-  EXPECT_EQ(GusSampleVolume[1], 64);
+  EXPECT_EQ(Gus.SampleLoopStart[1], 160);
+  EXPECT_EQ(Gus.SampleLoopLength[1], 40);
+  EXPECT_EQ(Gus.SampleVolume[1], 64);
 }
 
 TEST_F(LoaderTest, LoopsAreClippedToTheSample) {
@@ -129,9 +129,9 @@ TEST_F(LoaderTest, LoopsAreClippedToTheSample) {
     song.samples[0] = {c.words, 0, 64, c.loopStart, c.loopLength, {}};
     Put("SONG.MOD", song.Bytes());
     ASSERT_EQ(GusLoadFile("SONG.MOD"), kGusLoaded);
-    EXPECT_EQ(GusSampleLoopStart[1], c.start) << c.loopStart << "+" << c.loopLength;
-    EXPECT_EQ(GusSampleLoopLength[1], c.length) << c.loopStart << "+" << c.loopLength;
-    EXPECT_LE(GusSampleLoopStart[1] + GusSampleLoopLength[1], GusSampleLength[1]);
+    EXPECT_EQ(Gus.SampleLoopStart[1], c.start) << c.loopStart << "+" << c.loopLength;
+    EXPECT_EQ(Gus.SampleLoopLength[1], c.length) << c.loopStart << "+" << c.loopLength;
+    EXPECT_LE(Gus.SampleLoopStart[1] + Gus.SampleLoopLength[1], Gus.SampleLength[1]);
   }
 }
 
@@ -143,22 +143,22 @@ TEST_F(LoaderTest, FifteenSampleSongsTakeLoopsAsBytes) {
   song.Cell(0, 1, 2, 15, 428, 0xF, 3);
   Put("OLD.MOD", song.Bytes());
   ASSERT_EQ(GusLoadFile("OLD.MOD"), kGusLoaded);
-  EXPECT_EQ(GusSampleCount, 15);
-  EXPECT_EQ(GusSampleLoopStart[1], 10);
-  EXPECT_EQ(GusSampleLoopLength[1], 30);
-  EXPECT_EQ(GusSampleFinetune[1], 3);
-  EXPECT_EQ(GusSampleDramStart[15], 101u);
-  const uint8_t* cell = GusPatternMemory + (1 * 4 + 2) * 4;
+  EXPECT_EQ(Gus.SampleCount, 15);
+  EXPECT_EQ(Gus.SampleLoopStart[1], 10);
+  EXPECT_EQ(Gus.SampleLoopLength[1], 30);
+  EXPECT_EQ(Gus.SampleFinetune[1], 3);
+  EXPECT_EQ(Gus.SampleDramStart[15], 101u);
+  const uint8_t* cell = Gus.PatternMemory + (1 * 4 + 2) * 4;
   EXPECT_EQ(cell[2], 0xFF);
   EXPECT_EQ(cell[3], 3);
 }
 
 TEST_F(LoaderTest, MissingFileFailsWithOneAndStillRewinds) {
-  GusRow = 5;
+  Gus.Row = 5;
   EXPECT_EQ(GusLoadFile("NOSUCH.MOD"), kGusCannotOpen);
-  EXPECT_EQ(GusLoadError, kGusCannotOpen);
-  EXPECT_EQ(GusRow, 64);
-  EXPECT_EQ(GusPatternMemory, nullptr);
+  EXPECT_EQ(Gus.GusLoadError, kGusCannotOpen);
+  EXPECT_EQ(Gus.Row, 64);
+  EXPECT_EQ(Gus.PatternMemory, nullptr);
 }
 
 TEST_F(LoaderTest, ShortFileLoadsWithZerosWhereItEnds) {
@@ -175,8 +175,8 @@ TEST_F(LoaderTest, ShortFileLoadsWithZerosWhereItEnds) {
   bytes.resize(1084 + 1024 + 100);  // pattern 1 and most of the sample are missing
   Put("SHORT.MOD", bytes);
   ASSERT_EQ(GusLoadFile("SHORT.MOD"), kGusLoaded);
-  ASSERT_NE(GusPatternMemory, nullptr);
-  for (uint32_t i = 1024; i < 4u * 1024; ++i) ASSERT_EQ(GusPatternMemory[i], 0) << i;
+  ASSERT_NE(Gus.PatternMemory, nullptr);
+  for (uint32_t i = 1024; i < 4u * 1024; ++i) ASSERT_EQ(Gus.PatternMemory[i], 0) << i;
   for (uint32_t i = 100; i < 1200; ++i) ASSERT_EQ(gf1_.dram[i], 0) << i;
   EXPECT_EQ(gf1_.dram[1200], 0);  // the repeated last byte
 }
@@ -187,7 +187,7 @@ TEST_F(LoaderTest, HeaderOnlyAndEmptyFilesLoadAsSilence) {
     bytes.resize(size);
     Put("CUT.MOD", bytes);
     EXPECT_EQ(GusLoadFile("CUT.MOD"), kGusLoaded) << size;
-    EXPECT_GE(GusPatternCount, 1) << size;
+    EXPECT_GE(Gus.PatternCount, 1) << size;
     GusReleasePatterns();
   }
 }
@@ -198,8 +198,8 @@ TEST_F(LoaderTest, OrderEntry255HasAllItsPatterns) {
   song.Cell(255, 63, 3, 0, 0, 0xF, 0x7D);
   Put("BIG.MOD", song.Bytes());
   ASSERT_EQ(GusLoadFile("BIG.MOD"), kGusLoaded);
-  EXPECT_EQ(GusPatternCount, 256);
-  EXPECT_EQ(GusPatternMemory[256 * 1024 - 1], 0x7D);
+  EXPECT_EQ(Gus.PatternCount, 256);
+  EXPECT_EQ(Gus.PatternMemory[256 * 1024 - 1], 0x7D);
 }
 
 TEST_F(LoaderTest, PatternsThatDoNotFitInMemoryFailWithThree) {
@@ -211,7 +211,7 @@ TEST_F(LoaderTest, PatternsThatDoNotFitInMemoryFailWithThree) {
   const pc::DosBlock taken = pc::DosAllocate(300 * 1024);
   ASSERT_NE(taken.segment, 0);
   EXPECT_EQ(GusLoadFile("HUGE.MOD"), kGusNoMemory);
-  EXPECT_EQ(GusPatternMemory, nullptr);
+  EXPECT_EQ(Gus.PatternMemory, nullptr);
   EXPECT_EQ(gf1_.Voice(7, gf1::kPan), 6);  // the pans are set all the same
 }
 
@@ -221,8 +221,8 @@ TEST_F(LoaderTest, SampleTooLongForSixteenBitsIsCutAndTheNextStillFound) {
   song.samples[1].lengthWords = 3;
   Put("LONG.MOD", song.Bytes());
   ASSERT_EQ(GusLoadFile("LONG.MOD"), kGusLoaded);
-  EXPECT_EQ(GusSampleLength[1], 65534);
-  EXPECT_EQ(GusSampleDramStart[2], 65535u);
+  EXPECT_EQ(Gus.SampleLength[1], 65534);
+  EXPECT_EQ(Gus.SampleDramStart[2], 65535u);
   const auto two = song.SampleBytes(2);
   EXPECT_TRUE(std::equal(two.begin(), two.end(), gf1_.dram.begin() + 65535));
 }

@@ -15,6 +15,7 @@
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_player.h"
 #include "gusplayer/gus_sequencer.h"
+#include "gusplayer/gus_state.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/devices/gf1.h"
 #include "tests/support/built_songs.h"
@@ -64,18 +65,18 @@ class OracleTest : public ::testing::Test {
     WriteDriveFile(drive, "SONG.MOD", bytes);
     platform::Machine machine(GusCardConfig(drive));
     platform::MachineScope scope(machine);
-    GusBasePort = 0x240;
+    Gus.GusBasePort = 0x240;
     GusResetCard();
     EXPECT_EQ(GusLoadModule("SONG.MOD"), 0);
-    GusRowOffset = UINT32_MAX;  // set afresh when the first pattern starts
+    Gus.RowOffset = UINT32_MAX;  // set afresh when the first pattern starts
     GusStartPlaying();
     auto* chip = machine.FindDevice<platform::Gf1>();
     EXPECT_NE(chip, nullptr);
     std::vector<RowStart> rows;
-    uint32_t offset = GusRowOffset;
+    uint32_t offset = Gus.RowOffset;
     double first = -1;
     uint16_t wantFrequency[8] = {};
-    const uint32_t rowBytes = 4u * GusChannelCount;
+    const uint32_t rowBytes = 4u * Gus.ChannelCount;
     platform::Tick checkAt = platform::kNever;
     int16_t sink[2048];
     for (int step = 0; step < 4'000'000; ++step) {
@@ -87,14 +88,14 @@ class OracleTest : public ::testing::Test {
       }
       if (machine.Now() >= checkAt && chip) {
         // The update pass has given the chip the frequencies of the row's notes.
-        for (int c = 0; c < GusChannelCount; ++c)
+        for (int c = 0; c < Gus.ChannelCount; ++c)
           if (wantFrequency[c]) {
             EXPECT_EQ(chip->voice(c).frequency, wantFrequency[c]) << c;
           }
         checkAt = platform::kNever;
       }
-      if (GusRowOffset == offset) continue;
-      offset = GusRowOffset;
+      if (Gus.RowOffset == offset) continue;
+      offset = Gus.RowOffset;
       const uint32_t last = offset - rowBytes;
       RowStart r{static_cast<int>(last / (64 * rowBytes)),
                  static_cast<int>(last % (64 * rowBytes) / rowBytes),
@@ -103,11 +104,11 @@ class OracleTest : public ::testing::Test {
       const double now = platform::SecondsFromTicks(machine.Now());
       if (first < 0) first = now;
       r.seconds = now - first;
-      for (int c = 0; c < GusChannelCount; ++c) {
+      for (int c = 0; c < Gus.ChannelCount; ++c) {
         wantFrequency[c] = 0;
-        if (GusChannels[c].state != kGusStartNote) continue;
-        r.notes[c] = GusNoteFor(GusChannels[c].period);
-        wantFrequency[c] = GusChannels[c].frequency;
+        if (Gus.Channels[c].state != kGusStartNote) continue;
+        r.notes[c] = GusNoteFor(Gus.Channels[c].period);
+        wantFrequency[c] = Gus.Channels[c].frequency;
       }
       checkAt = machine.Now() + platform::TicksFromSeconds(0.008);
       rows.push_back(r);
@@ -233,7 +234,7 @@ TEST(ChipOutput, ALoopedNoteSoundsAtItsPitch) {
   WriteDriveFile(drive, "SINE.MOD", bytes);
   platform::Machine machine(GusCardConfig(drive));
   platform::MachineScope scope(machine);
-  GusBasePort = 0x240;
+  Gus.GusBasePort = 0x240;
   GusResetCard();
   ASSERT_EQ(GusLoadModule("SINE.MOD"), 0);
   GusStartPlaying();
@@ -266,7 +267,7 @@ TEST(OraclePitch, FrequencyValuesStayWithinOnePercentOfTheAmigaRate) {
   // The GF1 steps value / 1024 samples per output sample at 617,400 / 20 Hz.
   const double outputRate = 617400.0 / 20;
   for (int p = 113; p <= 907; ++p) {
-    const double chip = GusFrequencyTable[p] * outputRate / 1024;
+    const double chip = Gus.GusFrequencyTable[p] * outputRate / 1024;
     const double amiga = 3579545.0 / p;
     EXPECT_NEAR(chip / amiga, 1.0, 0.01) << p;
   }

@@ -9,7 +9,7 @@
 
 #include "gus_fixture.h"
 #include "gusplayer/gus_clock.h"
-#include "gusplayer/gus_player_state.h"
+#include "gusplayer/gus_state.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/keys.h"
@@ -67,7 +67,7 @@ class Script : public platform::Backend {
     for (size_t got; (got = machine.audio().Pull(frames, 512)) > 0; count += got)
       for (size_t i = 0; i < 2 * got; ++i) sum += static_cast<double>(frames[i]) * frames[i];
     if (count == 0) return;
-    samples.push_back({MillisecondCounter.load(), GusMasterVolume.load(),
+    samples.push_back({Gus.MillisecondCounter.load(), Gus.MasterVolume.load(),
                        std::sqrt(sum / static_cast<double>(2 * count))});
   }
 
@@ -96,7 +96,7 @@ TEST(Program, UltraSoundPlaysTheDefaultSongFadedInAndOut) {
   auto always = [] { return true; };
   std::deque<Script::Step> steps = {{always, U'G'}, {always, U' '}};
   // Two seconds of music in the menu, then down to "Exit program".
-  steps.push_back({[] { return MillisecondCounter.load() > 2000; }, 0, platform::Key::kDown});
+  steps.push_back({[] { return Gus.MillisecondCounter.load() > 2000; }, 0, platform::Key::kDown});
   for (int i = 0; i < 5; ++i) steps.push_back({always, 0, platform::Key::kDown});
   steps.push_back({always, 0, platform::Key::kEnter});
   auto backend = std::make_unique<Script>(steps);
@@ -110,8 +110,8 @@ TEST(Program, UltraSoundPlaysTheDefaultSongFadedInAndOut) {
                          "Using UltraSound at base address 240h\r\n"),
             std::string::npos)
       << console;
-  EXPECT_FALSE(GusPlaying);
-  EXPECT_EQ(GusMasterVolume.load(), 0);
+  EXPECT_FALSE(Gus.GusPlaying);
+  EXPECT_EQ(Gus.MasterVolume.load(), 0);
 
   // The fade in: master 32 to 64 in about 320 ms of the player's clock.
   uint32_t reached32 = 0, reached64 = 0, leftFull = 0, reachedOne = 0;

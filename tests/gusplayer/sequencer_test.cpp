@@ -5,6 +5,7 @@
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_sequencer.h"
+#include "gusplayer/gus_state.h"
 
 using namespace gusplayer;
 
@@ -31,12 +32,14 @@ class SequencerTest : public GusFixture {
     for (int i = 0; i < n; ++i) GusTick();
   }
   // The pattern and row of the row read last.
-  uint32_t LastRowOffset() const { return GusRowOffset - 4u * GusChannelCount; }
-  int CurrentPattern() const { return static_cast<int>(LastRowOffset() / (256 * GusChannelCount)); }
-  int CurrentRow() const {
-    return static_cast<int>(LastRowOffset() % (256 * GusChannelCount) / (4 * GusChannelCount));
+  uint32_t LastRowOffset() const { return Gus.RowOffset - 4u * Gus.ChannelCount; }
+  int CurrentPattern() const {
+    return static_cast<int>(LastRowOffset() / (256 * Gus.ChannelCount));
   }
-  const GusChannel& Ch(int c) const { return GusChannels[c]; }
+  int CurrentRow() const {
+    return static_cast<int>(LastRowOffset() % (256 * Gus.ChannelCount) / (4 * Gus.ChannelCount));
+  }
+  const GusChannel& Ch(int c) const { return Gus.Channels[c]; }
 
   ModSong song_;
 };
@@ -58,7 +61,7 @@ TEST_F(SequencerTest, FirstTickReadsRowZeroAndStartsItsNotes) {
   EXPECT_EQ(Ch(1).voiceMode, gf1::kVoiceLoop);
   EXPECT_EQ(Ch(1).loopStart, 20);
   EXPECT_EQ(Ch(1).end, 120);  // the loop's end
-  EXPECT_EQ(Ch(1).sampleStart, GusSampleDramStart[2]);
+  EXPECT_EQ(Ch(1).sampleStart, Gus.SampleDramStart[2]);
   Ticks(5);
   EXPECT_EQ(Ch(0).period, kC2);
   Ticks(1);
@@ -74,27 +77,27 @@ TEST_F(SequencerTest, SpeedAndTempo) {
     uint32_t ticksPerSecond;
   } tempos[] = {{0x7D, 50}, {0x20, 12}, {0xFF, 102}, {0x96, 60}};
   Ticks(1);
-  EXPECT_EQ(GusSpeed, 3);
-  EXPECT_EQ(GusTickCountdown, 3);
+  EXPECT_EQ(Gus.Speed, 3);
+  EXPECT_EQ(Gus.TickCountdown, 3);
   Ticks(3);
-  EXPECT_EQ(GusRow, 2);  // the first row lasted 3 ticks
+  EXPECT_EQ(Gus.Row, 2);  // the first row lasted 3 ticks
   for (const auto& t : tempos) {
-    GusTempoIncrement = 0;
-    GusChannels[0].command = 0xF;
-    GusChannels[0].parameter = static_cast<uint8_t>(t.parameter);
+    Gus.TempoIncrement = 0;
+    Gus.Channels[0].command = 0xF;
+    Gus.Channels[0].parameter = static_cast<uint8_t>(t.parameter);
     song_.Cell(0, 0, 0, 0, 0, 0xF, t.parameter);
     Load();
     Ticks(1);
-    EXPECT_EQ(GusTempoIncrement, GusTempoIncrementFor(t.ticksPerSecond)) << t.parameter;
-    EXPECT_EQ(GusSpeed, 6);
+    EXPECT_EQ(Gus.TempoIncrement, GusTempoIncrementFor(t.ticksPerSecond)) << t.parameter;
+    EXPECT_EQ(Gus.Speed, 6);
   }
   EXPECT_EQ(GusTempoIncrementFor(50), 214748364u);
   song_.Cell(0, 0, 0, 0, 0, 0xF, 0x00);
   Load();
-  GusTempoIncrement = 1234;
+  Gus.TempoIncrement = 1234;
   Ticks(1);
-  EXPECT_EQ(GusSpeed, 6);
-  EXPECT_EQ(GusTempoIncrement, 1234u);
+  EXPECT_EQ(Gus.Speed, 6);
+  EXPECT_EQ(Gus.TempoIncrement, 1234u);
 }
 
 struct JumpCase {
@@ -140,7 +143,7 @@ TEST_F(SequencerTest, SongEndGoesBackToTheRestartPosition) {
     Load();
     const int patterns = std::min<int>(c.length, 128);
     Ticks(patterns * 64 * 6 + 1);
-    EXPECT_EQ(GusSongPosition, (c.position + 1) % 256) << int{c.length} << "/" << int{c.restart};
+    EXPECT_EQ(Gus.SongPosition, (c.position + 1) % 256) << int{c.length} << "/" << int{c.restart};
     EXPECT_EQ(CurrentPattern(), c.position % 8);
   }
 }
@@ -156,7 +159,7 @@ TEST_F(SequencerTest, RetriggerCutAndDelayActOnTheirTick) {
   EXPECT_EQ(Ch(2).state, kGusNothingToStart);  // a delayed note waits
   EXPECT_EQ(Ch(2).period, 0);
   for (int tick = 1; tick <= 5; ++tick) {
-    for (auto& ch : GusChannels) ch.state = kGusNothingToStart;
+    for (auto& ch : Gus.Channels) ch.state = kGusNothingToStart;
     Ticks(1);
     if (Ch(0).state == kGusStartNote) retrigger.push_back(tick);
     if (Ch(2).state == kGusStartNote) started.push_back(tick);
@@ -168,7 +171,7 @@ TEST_F(SequencerTest, RetriggerCutAndDelayActOnTheirTick) {
       EXPECT_EQ(Ch(1).period, 0);
       EXPECT_EQ(Ch(1).frequency, 0);
       EXPECT_EQ(Ch(2).period, kA2);
-      EXPECT_EQ(Ch(2).frequency, GusFrequencyTable[kA2]);
+      EXPECT_EQ(Ch(2).frequency, Gus.GusFrequencyTable[kA2]);
     }
   }
   EXPECT_EQ(retrigger, (std::vector<int>{3}));
@@ -183,7 +186,7 @@ TEST_F(SequencerTest, RetriggerRepeatsAtSpeedTwelve) {
   std::vector<int> retrigger;
   for (int tick = 1; tick < 12; ++tick) {
     Ch(0);
-    GusChannels[0].state = kGusNothingToStart;
+    Gus.Channels[0].state = kGusNothingToStart;
     Ticks(1);
     if (Ch(0).state == kGusStartNote) retrigger.push_back(tick);
   }
@@ -201,8 +204,8 @@ TEST_F(SequencerTest, ArpeggioTables) {
   EXPECT_EQ(Ch(0).arpeggioPeriods[1], row0[35]);
   EXPECT_EQ(Ch(0).arpeggioPeriods[2], row0[35]);
   const int c = GusNoteFor(kC2);
-  const uint16_t base = GusFrequencyTable[kC2], plus4 = GusFrequencyTable[row0[c + 4]],
-                 plus7 = GusFrequencyTable[row0[c + 7]];
+  const uint16_t base = Gus.GusFrequencyTable[kC2], plus4 = Gus.GusFrequencyTable[row0[c + 4]],
+                 plus7 = Gus.GusFrequencyTable[row0[c + 7]];
   std::vector<uint16_t> heard;
   for (int i = 0; i < 7; ++i) {
     Ticks(1);
@@ -221,7 +224,7 @@ TEST_F(SequencerTest, VibratoRemembersSpeedAndDepth) {
   Ticks(2);
   // Position 32: sine entry 8 (180) x 15 >> 7 = 21, upwards in pitch on the first half-wave.
   EXPECT_EQ(Ch(0).vibratoPosition, 32);
-  EXPECT_EQ(Ch(0).frequency, GusFrequencyTable[kC2 - 21]);
+  EXPECT_EQ(Ch(0).frequency, Gus.GusFrequencyTable[kC2 - 21]);
   EXPECT_EQ(Ch(0).period, kC2);
   Ticks(5);
   EXPECT_EQ(Ch(0).parameter, 0x81);
@@ -244,7 +247,7 @@ TEST_F(SequencerTest, TonePortamentoSlidesToTheTargetOnly) {
   song_.Cell(0, 3, 0, 0, kC2, 0x5, 0x31);  // 5xy: volume +3 -1, portamento on
   Load();
   Ticks(6);
-  for (auto& ch : GusChannels) ch.state = kGusNothingToStart;
+  for (auto& ch : Gus.Channels) ch.state = kGusNothingToStart;
   Ticks(1);
   EXPECT_EQ(Ch(0).state, kGusNewSample);
   EXPECT_EQ(Ch(0).targetPeriod, 404);
@@ -294,7 +297,7 @@ TEST_F(SequencerTest, SlidesStayInsideTheFinetuneRow) {
   EXPECT_EQ(Ch(1).period, 856);
   EXPECT_EQ(Ch(2).period, 113);
   EXPECT_EQ(Ch(3).period, 113);
-  EXPECT_EQ(Ch(0).frequency, GusFrequencyTable[113]);
+  EXPECT_EQ(Ch(0).frequency, Gus.GusFrequencyTable[113]);
 }
 
 TEST_F(SequencerTest, SampleOffsetStopsAtTheLastByte) {
@@ -327,7 +330,7 @@ TEST_F(SequencerTest, SampleNumbersPastAFifteenSampleSongNameNothing) {
   song_.tag = "";
   song_.Cell(0, 0, 0, 20, kC2);
   Load();
-  GusSampleLength[20] = 999;  // as an earlier song may have left it
+  Gus.SampleLength[20] = 999;  // as an earlier song may have left it
   Ticks(1);
   EXPECT_EQ(Ch(0).sampleNumber, 0);
   EXPECT_EQ(Ch(0).end, 0);

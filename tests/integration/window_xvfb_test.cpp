@@ -1,7 +1,8 @@
 // The real window under an X server of the test's own: a letter replays at the machine's pace
-// (the pace read from --stats), and fullscreen under a real window manager fills the screen at the
+// (the pace read from --stats), fullscreen under a real window manager fills the screen at the
 // largest whole scale, centred, and gives the window back as it was; the sound has no gap from its
-// first second. Skipped, with the reason, where no Xvfb can start.
+// first second; what the window's keys change is kept in the settings file. Skipped, with the
+// reason, where no Xvfb can start.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -175,6 +176,27 @@ TEST_F(WindowUnderX, FullscreenFillsTheScreenAtTheLargestWholeScaleAndComesBack)
   EXPECT_TRUE(centred(second));
   ::kill(full, SIGTERM);
   EXPECT_EQ(XvfbSession::Finish(full, milliseconds(10000)), 0) << Log();
+}
+
+TEST_F(WindowUnderX, TheVolumeAndFullscreenTheKeysChangeAreKeptInTheSettingsFile) {
+  XvfbSession x;
+  if (!x.Start(1024, 768, false)) GTEST_SKIP() << x.why();
+  const std::filesystem::path settings = work_ / "quillbox.ini";
+  std::ofstream(settings) << "# mine\nscale = 1\nvolume = -2\n";
+  const pid_t pid = x.Launch(Program({"--config", settings.string()}),
+                             (work_ / "window.log").string(), kWindowEnv);
+  const unsigned long window = x.WaitForWindow("Quillbox", milliseconds(10000));
+  ASSERT_NE(window, 0u) << Log();
+  ASSERT_TRUE(x.Keys(window, {"ctrl+F12", "ctrl+F12", "ctrl+F12", "alt+Return"}));
+  // The title tells the volume once the keys are taken.
+  for (int i = 0; i < 100 && x.WindowTitle(window).find("+4 dB") == std::string::npos; ++i)
+    std::this_thread::sleep_for(milliseconds(50));
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(XvfbSession::Finish(pid, milliseconds(10000)), 0) << Log();
+  std::ifstream in(settings);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "# mine\nscale = 1\nvolume = 4\nfullscreen = true\n")
+      << Log();
 }
 
 }  // namespace

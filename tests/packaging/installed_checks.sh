@@ -35,6 +35,9 @@ run --keys "$work/make_letter.keys" >"$work/out" 2>"$work/err"
 grep -q "settings file $settings, line [0-9]*: --volume" "$work/err" \
   || fail "the damaged settings file was not named: $(cat "$work/err")"
 grep -q "base address 240h" "$work/out" || fail "the defaults were not taken: $(head -3 "$work/out")"
+cp "$settings" "$work/damaged.ini"
+"$bin/quillbox" --write-config >/dev/null 2>&1 && fail "--write-config wrote over a damaged file"
+cmp -s "$settings" "$work/damaged.ini" || fail "the damaged settings file was changed"
 
 (cd / && "$bin/quillbox-letter" text "$drive/HELLO.LTR" "$work/hello.txt") 2>"$work/err" \
   || fail "quillbox-letter: $(cat "$work/err")"

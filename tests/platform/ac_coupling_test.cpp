@@ -98,5 +98,19 @@ TEST(AcCoupling, AStartRightAfterAResetFadesInUnderTheTail) {
   EXPECT_LT(out.Peak(reset, reset + 4444), 3000 * 1.2);
 }
 
+TEST(AcCoupling, AHeldLevelComesToRestAndTheNextSoundStartsAfresh) {
+  // A card that stops and holds its last byte: the level settles on it, exactly silent, and the
+  // sound after it, at a level of its own, comes in without a step.
+  AcCoupling coupling;
+  Output out;
+  out.Take(coupling, Tone(10, 0, 0));
+  out.Take(coupling, Tone(22222, 8000, 3000));
+  for (int i = 0; i < 10; ++i) out.Take(coupling, Tone(2222, 9000, 0));
+  EXPECT_EQ(out.Peak(out.left.size() - 2222, out.left.size()), 0.0F);
+  const size_t start = out.left.size();
+  out.Take(coupling, Tone(22222, -12000, 3000));
+  EXPECT_LT(out.Peak(start, start + 4444), 3000 * 1.1);
+}
+
 }  // namespace
 }  // namespace platform

@@ -68,6 +68,7 @@ TEST_F(SettingsTest, WrittenSettingsReadBackAndTheCommandLineWins) {
   EXPECT_NE(text.find("\n# master volume, -60 to +24 (default 0)\nvolume = -6\n"),
             std::string::npos);
   EXPECT_NE(text.find("\n# stereo-width =\n"), std::string::npos);  // not given: a comment
+  EXPECT_NE(text.find("\naspect = 4:3\n"), std::string::npos);
   EXPECT_EQ(text.find("\nheadless"), std::string::npos);  // a headless run's own, never kept
 
   const SettingsRead read = ReadSettings(base_ / "sub" / "q.ini");

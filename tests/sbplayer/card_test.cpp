@@ -16,6 +16,7 @@
 #include "sbplayer/sb_mixer.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 #include "sbplayer/sb_transfer.h"
 
 using namespace sbplayer;
@@ -80,16 +81,16 @@ TEST_P(SbEachModel, DetectionAndReport) {
     sbtest::MachineRig rig(m.model);
     SbStartUp();
     ASSERT_TRUE(SbDetect());
-    EXPECT_EQ(BasePort, 0x220);
-    EXPECT_EQ(IrqLine, 5);
-    EXPECT_EQ(MixerChip, m.mixer);
-    EXPECT_EQ(StereoOutput, m.mixer);
-    EXPECT_EQ(SbProMode, m.pro);
-    EXPECT_EQ(Sb16Mode, m.sb16);
-    EXPECT_EQ(DspVersionText, m.version);
-    EXPECT_EQ(MixRate, 22222);
-    EXPECT_EQ(TimeConstant, 211);
-    EXPECT_EQ(BlockLength, 66 * 44);
+    EXPECT_EQ(Sb.BasePort, 0x220);
+    EXPECT_EQ(Sb.IrqLine, 5);
+    EXPECT_EQ(Sb.MixerChip, m.mixer);
+    EXPECT_EQ(Sb.StereoOutput, m.mixer);
+    EXPECT_EQ(Sb.SbProMode, m.pro);
+    EXPECT_EQ(Sb.Sb16Mode, m.sb16);
+    EXPECT_EQ(Sb.DspVersionText, m.version);
+    EXPECT_EQ(Sb.MixRate, 22222);
+    EXPECT_EQ(Sb.TimeConstant, 211);
+    EXPECT_EQ(Sb.BlockLength, 66 * 44);
     SbReportCard();
     const std::string& text = rig.machine->consoleTranscript();
     EXPECT_NE(text.find("Soundkaart op base 220h met IRQ 5 h gevonden."), std::string::npos);
@@ -103,8 +104,8 @@ TEST(SbCard, FindsTheCardsPortAndLine) {
   sbtest::MachineRig rig(SbModel::kSb16, "", 7, 0x240);
   SbStartUp();
   ASSERT_TRUE(SbDetect());
-  EXPECT_EQ(BasePort, 0x240);
-  EXPECT_EQ(IrqLine, 7);
+  EXPECT_EQ(Sb.BasePort, 0x240);
+  EXPECT_EQ(Sb.IrqLine, 7);
   // Lines 2, 3 and 5 each wait 150 ms, line 7 answers, and the probe after the warm-up tries
   // nothing: well under a second of machine time.
   const double seconds = platform::SecondsFromTicks(rig.machine->Now());
@@ -125,7 +126,7 @@ TEST(SbCard, NoCardIsFoundQuicklyAndNothingIsInstalled) {
   SbStartUp();
   const pc::InterruptHandler before = pc::GetVector(5 + 8);
   EXPECT_FALSE(SbDetect());
-  EXPECT_EQ(BasePort, 0x280);
+  EXPECT_EQ(Sb.BasePort, 0x280);
   EXPECT_EQ(pc::GetVector(5 + 8), before);
   SbReportCard();
   EXPECT_NE(rig.machine->consoleTranscript().find("Geen Soundblaster-compatibele kaart gevonden !"),
@@ -187,8 +188,8 @@ TEST_P(SbBlockBytes, DspAndDmaBytesOfABlock) {
       sbtest::MachineRig rig(c.model, "", 5, 0x220, log);
       SbStartUp();
       ASSERT_TRUE(SbDetect());
-      StereoOutput = c.stereo;
-      StopRestart = true;
+      Sb.StereoOutput = c.stereo;
+      Sb.StopRestart = true;
       pc::PortWrite8(kMarkPort, 1);
       StartBlock(2772, 2772, 0x23458);
       pc::DelayMs(300);
@@ -238,10 +239,10 @@ TEST_P(SbEachModel, LoadSetsTheMixerChip) {
     SbStartUp();
     ASSERT_TRUE(SbDetect());
     ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);
-    EXPECT_EQ(MasterVolume.load(), 63);
-    EXPECT_EQ(BlockLength, 2772);
-    EXPECT_EQ(Row, 1);
-    EXPECT_EQ(SongPosition, 1);
+    EXPECT_EQ(Sb.MasterVolume.load(), 63);
+    EXPECT_EQ(Sb.BlockLength, 2772);
+    EXPECT_EQ(Sb.Row, 1);
+    EXPECT_EQ(Sb.SongPosition, 1);
     if (m.model == SbModel::kSb16) {
       EXPECT_EQ(MixerRead(0x30), 0xE8);
       EXPECT_EQ(MixerRead(0x31), 0xE8);
@@ -276,16 +277,16 @@ TEST(SbCard, MixRateCodes) {
   for (const auto& r : rows) {
     SCOPED_TRACE(int(r.code));
     SbSetMixRate(r.code);
-    EXPECT_EQ(MixRate, r.rate);
-    EXPECT_EQ(TimeConstant, r.tc);
-    EXPECT_EQ(RateOffset, r.offset);
-    EXPECT_EQ(TempoUnit, r.unit);
-    EXPECT_EQ(BlockLength, 66 * r.unit);
+    EXPECT_EQ(Sb.MixRate, r.rate);
+    EXPECT_EQ(Sb.TimeConstant, r.tc);
+    EXPECT_EQ(Sb.RateOffset, r.offset);
+    EXPECT_EQ(Sb.TempoUnit, r.unit);
+    EXPECT_EQ(Sb.BlockLength, 66 * r.unit);
     EXPECT_EQ(rig.machine->FindDevice<platform::SoundBlaster>()->timeConstant(), r.tc);
   }
   SbSetRowLength(200);
   SbSetMixRate(22);
-  EXPECT_EQ(BlockLength, 4000) << "never more than the buffers hold";
+  EXPECT_EQ(Sb.BlockLength, 4000) << "never more than the buffers hold";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 
 using namespace sbplayer;
 
@@ -16,7 +17,7 @@ using sbtest::SampleByte;
 
 bool Load(sbtest::MachineRig& rig, const ModSpec& mod) {
   rig.drive.Write("SONG.MOD", sbtest::BuildMod(mod));
-  ModuleFileName = "SONG.MOD";
+  Sb.ModuleFileName = "SONG.MOD";
   return ReadModuleFile();
 }
 
@@ -52,31 +53,31 @@ TEST(ModuleLoader, ReadsEachLayoutIntoTheStore) {
     ModSpec mod = TwoSampleSong(v.tag, v.channels);
     mod.fifteen = v.fifteen;
     ASSERT_TRUE(Load(rig, mod));
-    EXPECT_EQ(ChannelCount, v.channels);
-    EXPECT_EQ(OutputShift, v.outputShift);
-    EXPECT_EQ(PatternCount, 2);
-    EXPECT_EQ(SongLength, 3);
-    EXPECT_EQ(OrderList[1], 1);
-    EXPECT_EQ(OrderList[3], 1);
+    EXPECT_EQ(Sb.ChannelCount, v.channels);
+    EXPECT_EQ(Sb.OutputShift, v.outputShift);
+    EXPECT_EQ(Sb.PatternCount, 2);
+    EXPECT_EQ(Sb.SongLength, 3);
+    EXPECT_EQ(Sb.OrderList[1], 1);
+    EXPECT_EQ(Sb.OrderList[3], 1);
     // 0012h words are 36 bytes, the loop fields are doubled as well.
-    EXPECT_EQ(SampleTable[1].length, 36);
-    EXPECT_EQ(SampleTable[1].loopStart, 6);
-    EXPECT_EQ(SampleTable[1].loopLength, 10);
-    EXPECT_EQ(SampleTable[1].volume, 40);
-    ASSERT_NE(SampleTable[2].data, nullptr);
-    EXPECT_EQ(SampleTable[1].data[35], SampleByte(1, 35));
-    EXPECT_EQ(SampleTable[2].data[0], SampleByte(2, 0));
-    EXPECT_EQ(SampleTable[2].data[99], SampleByte(2, 99));
+    EXPECT_EQ(Sb.SampleTable[1].length, 36);
+    EXPECT_EQ(Sb.SampleTable[1].loopStart, 6);
+    EXPECT_EQ(Sb.SampleTable[1].loopLength, 10);
+    EXPECT_EQ(Sb.SampleTable[1].volume, 40);
+    ASSERT_NE(Sb.SampleTable[2].data, nullptr);
+    EXPECT_EQ(Sb.SampleTable[1].data[35], SampleByte(1, 35));
+    EXPECT_EQ(Sb.SampleTable[2].data[0], SampleByte(2, 0));
+    EXPECT_EQ(Sb.SampleTable[2].data[99], SampleByte(2, 99));
     // Each row lands in a 32-byte slot; channels past the song's stay zero.
-    EXPECT_EQ(PatternStore[0][1], 428 & 0xFF);
-    const uint8_t* last = PatternStore[1] + 32 * 63 + 4 * (v.channels - 1);
+    EXPECT_EQ(Sb.PatternStore[0][1], 428 & 0xFF);
+    const uint8_t* last = Sb.PatternStore[1] + 32 * 63 + 4 * (v.channels - 1);
     EXPECT_EQ(last[2], 0x2C);
     EXPECT_EQ(last[3], 0x20);
     if (v.channels == 4) {
-      EXPECT_EQ(PatternStore[1][32 * 63 + 16], 0);
+      EXPECT_EQ(Sb.PatternStore[1][32 * 63 + 16], 0);
     }
-    EXPECT_EQ(SongPosition, 0);
-    EXPECT_EQ(Row, 0);
+    EXPECT_EQ(Sb.SongPosition, 0);
+    EXPECT_EQ(Sb.Row, 0);
   }
 }
 
@@ -86,10 +87,10 @@ TEST(ModuleLoader, AnUnknownTagIsReadAsTheOldLayout) {
   ASSERT_TRUE(Load(rig, mod));
   // 15 headers are read from a 31-header file: the order list is taken from offset 472, inside
   // the sample headers, and samples 16-31 are empty.
-  EXPECT_EQ(ChannelCount, 4);
-  EXPECT_EQ(SampleTable[16].length, 0);
-  EXPECT_EQ(SampleTable[16].data, nullptr);
-  EXPECT_EQ(SongLength, 0);
+  EXPECT_EQ(Sb.ChannelCount, 4);
+  EXPECT_EQ(Sb.SampleTable[16].length, 0);
+  EXPECT_EQ(Sb.SampleTable[16].data, nullptr);
+  EXPECT_EQ(Sb.SongLength, 0);
 }
 
 TEST(ModuleLoader, FifteenSampleSongKeepsTheLastSongsVolumesAbove15) {
@@ -102,8 +103,8 @@ TEST(ModuleLoader, FifteenSampleSongKeepsTheLastSongsVolumesAbove15) {
   ModSpec old = TwoSampleSong("", 4);
   old.fifteen = true;
   ASSERT_TRUE(Load(rig, old));
-  EXPECT_EQ(SampleTable[18].length, 0);
-  EXPECT_EQ(SampleTable[18].volume, 33);
+  EXPECT_EQ(Sb.SampleTable[18].length, 0);
+  EXPECT_EQ(Sb.SampleTable[18].volume, 33);
 }
 
 TEST(ModuleLoader, BytesAfterTheSamplesShiftWhereSamplesAreRead) {
@@ -112,10 +113,10 @@ TEST(ModuleLoader, BytesAfterTheSamplesShiftWhereSamplesAreRead) {
   mod.appended.assign(1024, 0xEE);
   ASSERT_TRUE(Load(rig, mod));
   // The samples are taken as the file's last bytes, and a third whole pattern now fits.
-  EXPECT_EQ(PatternCount, 3);
-  EXPECT_EQ(SampleTable[1].data[0], 0xEE);
-  EXPECT_EQ(SampleTable[2].data[99], 0xEE);
-  EXPECT_EQ(PatternStore[2][0], SampleByte(1, 0)) << "the real samples are read as a pattern";
+  EXPECT_EQ(Sb.PatternCount, 3);
+  EXPECT_EQ(Sb.SampleTable[1].data[0], 0xEE);
+  EXPECT_EQ(Sb.SampleTable[2].data[99], 0xEE);
+  EXPECT_EQ(Sb.PatternStore[2][0], SampleByte(1, 0)) << "the real samples are read as a pattern";
 }
 
 TEST(ModuleLoader, EmptyAndHalvedLengthWords) {
@@ -124,23 +125,23 @@ TEST(ModuleLoader, EmptyAndHalvedLengthWords) {
   // 0 words: no block, nothing read; 8000h words lose their top bit when doubled.
   mod.samples = {{0, 0, 64, 0, 0}, {0x8000, 0, 64, 0, 0}, {8, 0, 64, 0, 0}};
   ASSERT_TRUE(Load(rig, mod));
-  EXPECT_EQ(SampleTable[1].length, 0);
-  EXPECT_EQ(SampleTable[1].data, nullptr);
-  EXPECT_EQ(SampleTable[2].length, 0);
-  EXPECT_EQ(SampleTable[2].data, nullptr);
-  EXPECT_EQ(SampleTable[3].length, 16);
-  EXPECT_EQ(SampleTable[3].data[15], SampleByte(3, 15));
-  EXPECT_EQ(PatternCount, 2);
+  EXPECT_EQ(Sb.SampleTable[1].length, 0);
+  EXPECT_EQ(Sb.SampleTable[1].data, nullptr);
+  EXPECT_EQ(Sb.SampleTable[2].length, 0);
+  EXPECT_EQ(Sb.SampleTable[2].data, nullptr);
+  EXPECT_EQ(Sb.SampleTable[3].length, 16);
+  EXPECT_EQ(Sb.SampleTable[3].data[15], SampleByte(3, 15));
+  EXPECT_EQ(Sb.PatternCount, 2);
 }
 
 TEST(ModuleLoader, MissingFileFailsAndClearsOnlyTheOrderList) {
   sbtest::MachineRig rig;
-  OrderList[1] = 7;
-  SongLength = 9;
-  ModuleFileName = "NOSUCH.MOD";
+  Sb.OrderList[1] = 7;
+  Sb.SongLength = 9;
+  Sb.ModuleFileName = "NOSUCH.MOD";
   EXPECT_FALSE(ReadModuleFile());
-  EXPECT_EQ(OrderList[1], 0);
-  EXPECT_EQ(SongLength, 9);
+  EXPECT_EQ(Sb.OrderList[1], 0);
+  EXPECT_EQ(Sb.SongLength, 9);
 }
 
 TEST(ModuleLoader, DamagedFilesFailAndHoldNothing) {
@@ -159,10 +160,10 @@ TEST(ModuleLoader, DamagedFilesFailAndHoldNothing) {
     std::vector<uint8_t> bytes = sbtest::BuildMod(mod);
     bytes.resize(d.keepBytes);
     rig.drive.Write("CUT.MOD", bytes);
-    ModuleFileName = "CUT.MOD";
+    Sb.ModuleFileName = "CUT.MOD";
     EXPECT_FALSE(ReadModuleFile());
-    EXPECT_EQ(PatternCount, 0);
-    for (int s = 1; s <= kMaxSamples; ++s) EXPECT_EQ(SampleTable[s].data, nullptr);
+    EXPECT_EQ(Sb.PatternCount, 0);
+    for (int s = 1; s <= kMaxSamples; ++s) EXPECT_EQ(Sb.SampleTable[s].data, nullptr);
     SbFreeModule();
     SbFreeModule();
   }
@@ -174,8 +175,8 @@ TEST(ModuleLoader, AFileWithNoWholePatternLoadsWithNone) {
   mod.patterns = 0;
   mod.patternData.clear();
   ASSERT_TRUE(Load(rig, mod));
-  EXPECT_EQ(PatternCount, 0);
-  EXPECT_EQ(SampleTable[2].data[0], SampleByte(2, 0));
+  EXPECT_EQ(Sb.PatternCount, 0);
+  EXPECT_EQ(Sb.SampleTable[2].data[0], SampleByte(2, 0));
 }
 
 TEST(ModuleLoader, SongLengthAbove128CountsAs128) {
@@ -183,21 +184,21 @@ TEST(ModuleLoader, SongLengthAbove128CountsAs128) {
   ModSpec mod = TwoSampleSong("M.K.", 4);
   mod.songLength = 200;
   ASSERT_TRUE(Load(rig, mod));
-  EXPECT_EQ(SongLength, 128);
+  EXPECT_EQ(Sb.SongLength, 128);
 }
 
 TEST(ModuleLoader, FreeingReleasesEveryBlockOnceAndSilencesTheChannels) {
   sbtest::MachineRig rig;
   ASSERT_TRUE(Load(rig, TwoSampleSong("8CHN", 8)));
-  ModuleHeld = true;
-  Channels[1].sampleData = SampleTable[1].data;
-  Channels[1].mixRoutine = MixRoutine::kLeft;
+  Sb.ModuleHeld = true;
+  Sb.Channels[1].sampleData = Sb.SampleTable[1].data;
+  Sb.Channels[1].mixRoutine = MixRoutine::kLeft;
   SbFreeModule();
-  EXPECT_TRUE(ModuleReleased);
-  EXPECT_EQ(PatternStore[0], nullptr);
-  EXPECT_EQ(SampleTable[2].data, nullptr);
-  EXPECT_EQ(Channels[1].sampleData, nullptr);
-  EXPECT_EQ(Channels[1].mixRoutine, MixRoutine::kSilent);
+  EXPECT_TRUE(Sb.ModuleReleased);
+  EXPECT_EQ(Sb.PatternStore[0], nullptr);
+  EXPECT_EQ(Sb.SampleTable[2].data, nullptr);
+  EXPECT_EQ(Sb.Channels[1].sampleData, nullptr);
+  EXPECT_EQ(Sb.Channels[1].mixRoutine, MixRoutine::kSilent);
   SbFreeModule();  // a second release finds nothing to give back
 }
 

@@ -9,6 +9,7 @@
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 
 using namespace sbplayer;
 
@@ -17,19 +18,19 @@ namespace {
 class Mixer : public ::testing::Test {
  protected:
   void SetUp() override {
-    LeftAccumulator = left_.data();
-    RightAccumulator = right_.data();
-    OutputBufferA = a_.data();
-    OutputBufferB = b_.data();
-    NextBuffer = true;
-    MasterVolume = 64;
-    MixStereo = false;
+    Sb.LeftAccumulator = left_.data();
+    Sb.RightAccumulator = right_.data();
+    Sb.OutputBufferA = a_.data();
+    Sb.OutputBufferB = b_.data();
+    Sb.NextBuffer = true;
+    Sb.MasterVolume = 64;
+    Sb.MixStereo = false;
     SilenceChannels();
   }
   // Channel c plays a sample of length bytes, every byte value, at volume and step.
   void Play(int c, std::vector<uint8_t>& data, uint8_t volume, uint32_t step = 0x10000,
             MixRoutine side = MixRoutine::kLeft) {
-    ChannelState& ch = Channels[c];
+    ChannelState& ch = Sb.Channels[c];
     ch.mixRoutine = side;
     ch.sampleData = data.data();
     ch.sampleLength = static_cast<uint16_t>(data.size());
@@ -40,9 +41,9 @@ class Mixer : public ::testing::Test {
     ch.loopLength = 0;
   }
   void Mix(uint16_t samples, int channels, uint16_t shift) {
-    BlockLength = samples;
-    ChannelCount = channels;
-    OutputShift = shift;
+    Sb.BlockLength = samples;
+    Sb.ChannelCount = channels;
+    Sb.OutputShift = shift;
     MixBlock();
   }
 
@@ -76,7 +77,7 @@ TEST_F(Mixer, ByteForEachEdgeCase) {
     SilenceChannels();
     std::vector<uint8_t> data(200, c.value);
     for (int ch = 1; ch <= c.channels; ++ch) Play(ch, data, c.volume);
-    MasterVolume = c.master;
+    Sb.MasterVolume = c.master;
     Mix(100, c.channels == 1 ? 4 : c.channels, c.channels == 8 ? 3 : 2);
     EXPECT_EQ(a_[0], c.expected);
     EXPECT_EQ(a_[99], c.expected);
@@ -86,7 +87,7 @@ TEST_F(Mixer, ByteForEachEdgeCase) {
 TEST_F(Mixer, SilentChannelsAddNothingAndBuffersAlternateByNextBuffer) {
   Mix(50, 4, 2);
   EXPECT_EQ(a_[0], 0x20);  // nothing plays: 8080h >> 2 less 2000h
-  NextBuffer = false;
+  Sb.NextBuffer = false;
   std::vector<uint8_t> data(200, 0x00);
   Play(1, data, 64);
   a_.fill(0xAB);
@@ -98,7 +99,7 @@ TEST_F(Mixer, SilentChannelsAddNothingAndBuffersAlternateByNextBuffer) {
 
 TEST_F(Mixer, StereoInterleavesTheSides) {
   std::vector<uint8_t> quiet(200, 0x00), loud(200, 0x7F);
-  MixStereo = true;
+  Sb.MixStereo = true;
   Play(1, quiet, 64, 0x10000, MixRoutine::kLeft);
   Play(2, quiet, 64, 0x10000, MixRoutine::kLeft);
   Play(3, quiet, 64, 0x10000, MixRoutine::kRight);
@@ -130,8 +131,8 @@ TEST_F(Mixer, SampleEndsTwentyBytesBeforeItsEnd) {
   Mix(200, 4, 0);  // shift 0: each byte is the low byte of 8080h + index - 8000h
   for (int i = 0; i < 80; ++i) ASSERT_EQ(a_[i], std::min(0x80 + i, 255)) << i;
   EXPECT_EQ(a_[80], 0x80) << "stopped after 80 samples";
-  EXPECT_EQ(Channels[1].mixRoutine, MixRoutine::kSilent);
-  EXPECT_EQ(Channels[1].volume, 0);
+  EXPECT_EQ(Sb.Channels[1].mixRoutine, MixRoutine::kSilent);
+  EXPECT_EQ(Sb.Channels[1].volume, 0);
 }
 
 TEST_F(Mixer, LoopRunsFromItsStartToTheSameEndPoint) {
@@ -140,8 +141,8 @@ TEST_F(Mixer, LoopRunsFromItsStartToTheSameEndPoint) {
   for (uint32_t loopLength : {10u, 60u, 2u}) {
     SCOPED_TRACE(loopLength);
     Play(1, ramp, 64);
-    Channels[1].loopStart = 40;
-    Channels[1].loopLength = loopLength;
+    Sb.Channels[1].loopStart = 40;
+    Sb.Channels[1].loopLength = loopLength;
     Mix(200, 4, 0);
     std::vector<int> expected;
     for (int i = 0; i < 200; ++i) {
@@ -170,12 +171,12 @@ TEST_F(Mixer, OddSamplesStayInsideTheirData) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> data(c.length, 0x7F);
     Play(1, data, 64);
-    Channels[1].loopStart = c.loopStart;
-    Channels[1].loopLength = c.loopLength;
-    Channels[1].position = c.position;
+    Sb.Channels[1].loopStart = c.loopStart;
+    Sb.Channels[1].loopLength = c.loopLength;
+    Sb.Channels[1].position = c.position;
     Mix(100, 4, 2);
     EXPECT_EQ(a_[99], 0x20);
-    EXPECT_EQ(Channels[1].mixRoutine, MixRoutine::kSilent);
+    EXPECT_EQ(Sb.Channels[1].mixRoutine, MixRoutine::kSilent);
   }
 }
 
@@ -188,8 +189,8 @@ TEST_F(Mixer, FractionalStepsAndLongBlocks) {
   EXPECT_EQ(a_[1], 0x80);
   EXPECT_EQ(a_[2], 0x81);
   EXPECT_EQ(a_[3999], 0x80 + (1999 & 0x7F));
-  EXPECT_EQ(Channels[1].position, 4000u * 0x8000);
-  BlockLength = 60000;  // never more than the buffers hold
+  EXPECT_EQ(Sb.Channels[1].position, 4000u * 0x8000);
+  Sb.BlockLength = 60000;  // never more than the buffers hold
   MixBlock();
 }
 

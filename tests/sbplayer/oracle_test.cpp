@@ -16,6 +16,7 @@
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 #include "tests/support/built_songs.h"
 
 using namespace sbplayer;
@@ -70,11 +71,11 @@ std::vector<RowStart> PlayThroughThePlayer(const std::vector<uint8_t>& bytes, si
     RowStart r;
     // A position jump on the row has already moved the position on; the row still belongs to
     // the pattern of the row before it.
-    r.pattern = BreakPending && Row > 1 && !readied.empty() ? readied.back().pattern
-                                                            : OrderList[SongPosition];
-    r.row = Row - 1;
-    for (int c = 1; c <= ChannelCount; ++c)
-      if (Channels[c].rowSample != 0) r.notes[c - 1] = NoteIndex(Channels[c].period);
+    r.pattern = Sb.BreakPending && Sb.Row > 1 && !readied.empty() ? readied.back().pattern
+                                                                  : Sb.OrderList[Sb.SongPosition];
+    r.row = Sb.Row - 1;
+    for (int c = 1; c <= Sb.ChannelCount; ++c)
+      if (Sb.Channels[c].rowSample != 0) r.notes[c - 1] = NoteIndex(Sb.Channels[c].period);
     readied.push_back(r);
     readiedAt.push_back(platform::SecondsFromTicks(rig.machine->Now()));
   };
@@ -87,14 +88,14 @@ std::vector<RowStart> PlayThroughThePlayer(const std::vector<uint8_t>& bytes, si
   note();
   int16_t sink[2048];
   for (int step = 0; step < 2'000'000 && readied.size() < rowCount + 1; ++step) {
-    const uint16_t position = SongPosition, row = Row;
+    const uint16_t position = Sb.SongPosition, row = Sb.Row;
     rig.machine->AdvanceBy(platform::TicksFromSeconds(0.001));
     if (step % 64 == 0) {
       // Nobody listens: take the mixed output so it does not pile up.
       while (rig.machine->audio().Pull(sink, std::size(sink) / 2) > 0) {
       }
     }
-    if (SongPosition != position || Row != row) note();
+    if (Sb.SongPosition != position || Sb.Row != row) note();
   }
   SbStopPlaying();
   SbFreeModule();

@@ -16,6 +16,7 @@
 #include "sbplayer/sb_dsp.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 #include "sbplayer/sb_transfer.h"
 
 using namespace sbplayer;
@@ -123,7 +124,7 @@ TEST_P(SbStream, TheCardPlaysTheMixedRowsInSongOrder) {
       rig.drive.Write("SONG.MOD", sbtest::BuildMod(RowMarkedSong()));
       SbStartUp();
       ASSERT_TRUE(SbDetect());
-      StereoOutput = c.stereo;
+      Sb.StereoOutput = c.stereo;
       ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);
       SbStartPlaying();
       PlayFor(4.6 + 8 * 0.0614 + 0.3);
@@ -173,27 +174,27 @@ TEST(SbPlayback, FadeStepsDownByTwoEachRowThenStopRestoresTheTimer) {
   const pc::InterruptHandler bios = pc::GetVector(8);
   ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);
   SbStartPlaying();
-  EXPECT_EQ(MasterVolume.load(), 64);
+  EXPECT_EQ(Sb.MasterVolume.load(), 64);
   EXPECT_EQ(rig.machine->pit().divisor(), 23863u);
   EXPECT_NE(pc::GetVector(8), bios);
   PlayFor(0.5);
-  const uint16_t rowAtRequest = Row;
-  FadeRequest = true;
-  std::vector<int> seen{MasterVolume.load()};
-  for (int polls = 0; polls < 1000 && MasterVolume.load() != 0; ++polls) {
+  const uint16_t rowAtRequest = Sb.Row;
+  Sb.FadeRequest = true;
+  std::vector<int> seen{Sb.MasterVolume.load()};
+  for (int polls = 0; polls < 1000 && Sb.MasterVolume.load() != 0; ++polls) {
     pc::DelayMs(5);
-    if (MasterVolume.load() != seen.back()) seen.push_back(MasterVolume.load());
+    if (Sb.MasterVolume.load() != seen.back()) seen.push_back(Sb.MasterVolume.load());
   }
   std::vector<int> expected;
   for (int v = 64; v >= 0; v -= 2) expected.push_back(v);
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ((Row + 64 - rowAtRequest) % 64, 32);
+  EXPECT_EQ((Sb.Row + 64 - rowAtRequest) % 64, 32);
   SbStopPlaying();
   EXPECT_EQ(rig.machine->pit().divisor(), 65536u);
   EXPECT_EQ(pc::GetVector(8), bios);
-  const uint16_t rowAtStop = Row;
+  const uint16_t rowAtStop = Sb.Row;
   PlayFor(0.5);
-  EXPECT_EQ(Row, rowAtStop) << "no row advances once stopped";
+  EXPECT_EQ(Sb.Row, rowAtStop) << "no row advances once stopped";
   SbFreeModule();
   SbResetDsp();
   EXPECT_FALSE(rig.machine->FindDevice<platform::SoundBlaster>()->playing());
@@ -210,7 +211,7 @@ TEST(SbPlayback, LoadResultsAndTheExitHandler) {
   SbSetExitCleanup(1);
   ASSERT_TRUE(SbDetect());
   EXPECT_EQ(SbLoadModule("NOSUCH.MOD", 22), -1);
-  EXPECT_EQ(MasterVolume.load(), 63);
+  EXPECT_EQ(Sb.MasterVolume.load(), 63);
   EXPECT_EQ(SbLoadModule("CUT.MOD", 22), -3);
   SbFreeModule();
   SbFreeModule();
@@ -246,7 +247,7 @@ TEST(SbPlayback, ASongChangeOnThe16PlaysOnAfterTheDspReset) {
   ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);
   SbStartPlaying();
   PlayFor(1.0);
-  EXPECT_GT(Row, 5) << "the rows of the new song go on";
+  EXPECT_GT(Sb.Row, 5) << "the rows of the new song go on";
   EXPECT_TRUE(rig.machine->FindDevice<platform::SoundBlaster>()->playing());
 }
 

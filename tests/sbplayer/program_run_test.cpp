@@ -10,6 +10,7 @@
 #include "platform/hosts/host.h"
 #include "port_log.h"
 #include "sbplayer/sb_player.h"
+#include "sbplayer/sb_state.h"
 #include "shell/shell_program.h"
 
 using namespace sbplayer;
@@ -59,8 +60,8 @@ TEST(SbProgramRun, DetectsPlaysFadesAndRestoresTheTimer) {
   for (size_t i = 44; i < stream.size(); ++i) loud += stream[i] > 0x90 || stream[i] < 0x30;
   EXPECT_GT(loud, 10000);
 
-  EXPECT_TRUE(FadeRequest.load());
-  EXPECT_EQ(MasterVolume.load(), 0) << "the exit waited for the fade";
+  EXPECT_TRUE(Sb.FadeRequest.load());
+  EXPECT_EQ(Sb.MasterVolume.load(), 0) << "the exit waited for the fade";
   // The timer ran at 50 Hz while playing and is back at 65536 at the end.
   const std::vector<sbtest::PortWrite> pit = sbtest::PortWrites(ioLog);
   ASSERT_GE(pit.size(), 6u);

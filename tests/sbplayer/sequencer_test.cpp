@@ -8,6 +8,7 @@
 #include "mod_fixture.h"
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_sequencer.h"
+#include "sbplayer/sb_state.h"
 
 using namespace sbplayer;
 
@@ -18,22 +19,22 @@ class Song : public ::testing::Test {
  protected:
   void SetUp() override {
     blocks_.assign(4, {});
-    for (size_t p = 0; p < blocks_.size(); ++p) PatternStore[p] = blocks_[p].data();
-    PatternCount = 4;
-    OrderList.fill(0);
-    SongLength = 4;
-    for (int i = 1; i <= 4; ++i) OrderList[i] = static_cast<uint8_t>(i - 1);
-    ChannelCount = 4;
+    for (size_t p = 0; p < blocks_.size(); ++p) Sb.PatternStore[p] = blocks_[p].data();
+    Sb.PatternCount = 4;
+    Sb.OrderList.fill(0);
+    Sb.SongLength = 4;
+    for (int i = 1; i <= 4; ++i) Sb.OrderList[i] = static_cast<uint8_t>(i - 1);
+    Sb.ChannelCount = 4;
     sample_.assign(1000, 0);
-    SampleTable[1] = {sample_.data(), 1000, 100, 400, 48};
-    SampleTable[2] = {sample_.data(), 1000, 0, 0, 20};
-    MixRate = 22222;
-    RateOffset = 19;
-    Speed = 6;
-    Tempo = 125;
-    TempoUnit = 44;
+    Sb.SampleTable[1] = {sample_.data(), 1000, 100, 400, 48};
+    Sb.SampleTable[2] = {sample_.data(), 1000, 0, 0, 20};
+    Sb.MixRate = 22222;
+    Sb.RateOffset = 19;
+    Sb.Speed = 6;
+    Sb.Tempo = 125;
+    Sb.TempoUnit = 44;
   }
-  void TearDown() override { PatternStore.fill(nullptr); }
+  void TearDown() override { Sb.PatternStore.fill(nullptr); }
 
   void Put(int pattern, int row, int channel, std::array<uint8_t, 4> cell) {
     std::copy(cell.begin(), cell.end(),
@@ -41,8 +42,8 @@ class Song : public ::testing::Test {
   }
   void Start() {
     ResetPlayerState();
-    SongPosition = 0;
-    Row = 0;
+    Sb.SongPosition = 0;
+    Sb.Row = 0;
     Step();
   }
   void Step() {
@@ -55,14 +56,14 @@ class Song : public ::testing::Test {
       for (int r = 1; r <= 64; ++r)
         Put(p, r, 4, sbtest::Cell(0, 0, 0, static_cast<uint8_t>(p * 64 + r - 1)));
   }
-  int Mark() const { return CurrentPattern[32 * (Row - 1) + 4 * 3 + 3]; }
+  int Mark() const { return Sb.CurrentPattern[32 * (Sb.Row - 1) + 4 * 3 + 3]; }
 
   std::vector<std::array<uint8_t, 2048>> blocks_;
   std::vector<uint8_t> sample_;
 };
 
 TEST(SbTables, NoteIndexAndStepForPeriod) {
-  RateOffset = 19;
+  Sb.RateOffset = 19;
   struct Case {
     uint16_t period;
     int note;
@@ -79,7 +80,7 @@ TEST(SbTables, NoteIndexAndStepForPeriod) {
     EXPECT_EQ(NoteIndex(c.period), c.note);
     EXPECT_EQ(StepForPeriod(c.period), c.step);
   }
-  RateOffset = 1;  // 8000 Hz
+  Sb.RateOffset = 1;  // 8000 Hz
   EXPECT_EQ(StepForPeriod(31), StepTable[82]);
   const std::pair<int, uint32_t> telling[] = {{1, 8679},    {12, 16384},   {13, 17358},
                                               {24, 32767},  {36, 65535},   {37, 69433},
@@ -91,13 +92,13 @@ TEST(SbTables, NoteIndexAndStepForPeriod) {
 TEST_F(Song, RowsWalkThroughTheOrderListAndRepeat) {
   MarkRows();
   Start();
-  EXPECT_EQ(SongPosition, 1);
-  EXPECT_EQ(Row, 1);
+  EXPECT_EQ(Sb.SongPosition, 1);
+  EXPECT_EQ(Sb.Row, 1);
   for (int i = 0; i < 64; ++i) Step();
-  EXPECT_EQ(SongPosition, 2);
+  EXPECT_EQ(Sb.SongPosition, 2);
   EXPECT_EQ(Mark(), 64);
   for (int i = 0; i < 3 * 64; ++i) Step();
-  EXPECT_EQ(SongPosition, 1) << "after the last position the song starts again";
+  EXPECT_EQ(Sb.SongPosition, 1) << "after the last position the song starts again";
   EXPECT_EQ(Mark(), 0);
 }
 
@@ -107,11 +108,11 @@ TEST_F(Song, PatternBreakEndsThePatternAfterTheWholeRow) {
   Put(0, 10, 3, sbtest::Cell(2, 428, 0, 0));
   Start();
   for (int i = 1; i < 10; ++i) Step();
-  EXPECT_EQ(Row, 10);
-  EXPECT_EQ(Channels[3].currentSample, 2) << "channels after the break still play their cells";
+  EXPECT_EQ(Sb.Row, 10);
+  EXPECT_EQ(Sb.Channels[3].currentSample, 2) << "channels after the break still play their cells";
   Step();
-  EXPECT_EQ(SongPosition, 2);
-  EXPECT_EQ(Row, 1) << "the break's parameter is ignored";
+  EXPECT_EQ(Sb.SongPosition, 2);
+  EXPECT_EQ(Sb.Row, 1) << "the break's parameter is ignored";
   EXPECT_EQ(Mark(), 64);
 }
 
@@ -128,24 +129,24 @@ TEST_F(Song, PositionJumps) {
     Start();
     for (int i = 1; i < 5; ++i) Step();
     Step();
-    EXPECT_EQ(SongPosition, c.position);
-    EXPECT_EQ(Row, 1);
+    EXPECT_EQ(Sb.SongPosition, c.position);
+    EXPECT_EQ(Sb.Row, 1);
   }
 }
 
 TEST_F(Song, SongLengthZeroAndMissingPatterns) {
   MarkRows();
-  SongLength = 0;
-  OrderList[1] = 2;
+  Sb.SongLength = 0;
+  Sb.OrderList[1] = 2;
   Start();
   EXPECT_EQ(Mark(), 128) << "length 0 plays order entry 0";
   for (int i = 0; i < 64; ++i) Step();
-  EXPECT_EQ(SongPosition, 1);
+  EXPECT_EQ(Sb.SongPosition, 1);
   EXPECT_EQ(Mark(), 128);
-  OrderList[1] = 9;  // no such pattern: empty rows
+  Sb.OrderList[1] = 9;  // no such pattern: empty rows
   for (int i = 0; i < 64; ++i) Step();
   EXPECT_EQ(Mark(), 0);
-  EXPECT_EQ(CurrentPattern[3], 0);
+  EXPECT_EQ(Sb.CurrentPattern[3], 0);
 }
 
 TEST_F(Song, SpeedAndTempo) {
@@ -160,16 +161,16 @@ TEST_F(Song, SpeedAndTempo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.param));
-    Speed = 6;
-    Tempo = 125;
-    TempoUnit = 44;
+    Sb.Speed = 6;
+    Sb.Tempo = 125;
+    Sb.TempoUnit = 44;
     Put(0, 1, 1, sbtest::Cell(0, 0, 0xF, c.param));
     Start();
-    EXPECT_EQ(Speed, c.speed);
-    EXPECT_EQ(Tempo, c.tempo);
-    EXPECT_EQ(RowLength, c.rowLength);
-    EXPECT_EQ(TempoUnit, c.tempoUnit);
-    EXPECT_EQ(BlockLength, c.blockLength);
+    EXPECT_EQ(Sb.Speed, c.speed);
+    EXPECT_EQ(Sb.Tempo, c.tempo);
+    EXPECT_EQ(Sb.RowLength, c.rowLength);
+    EXPECT_EQ(Sb.TempoUnit, c.tempoUnit);
+    EXPECT_EQ(Sb.BlockLength, c.blockLength);
   }
 }
 
@@ -182,25 +183,25 @@ TEST_F(Song, TriggersVolumesAndOffsets) {
   Put(0, 2, 2, sbtest::Cell(0, 214, 0, 0));       // a note without a sample changes nothing
   Put(0, 2, 3, sbtest::Cell(0x20, 214, 0, 0));    // sample 32 does not exist: no sample
   Start();
-  EXPECT_EQ(Channels[1].volume, 80);
-  EXPECT_EQ(Channels[2].volume, 0);
-  EXPECT_EQ(Channels[3].volume, 48);
-  EXPECT_EQ(Channels[4].position, 512u << 16);
-  EXPECT_EQ(Channels[1].step, 24548u);
-  EXPECT_EQ(Channels[1].loopStart, 100u);
-  EXPECT_EQ(Channels[1].loopLength, 400u);
-  EXPECT_EQ(Channels[1].mixRoutine, MixRoutine::kLeft);
-  Channels[1].position = 7 << 16;
-  Channels[2].position = 9 << 16;
+  EXPECT_EQ(Sb.Channels[1].volume, 80);
+  EXPECT_EQ(Sb.Channels[2].volume, 0);
+  EXPECT_EQ(Sb.Channels[3].volume, 48);
+  EXPECT_EQ(Sb.Channels[4].position, 512u << 16);
+  EXPECT_EQ(Sb.Channels[1].step, 24548u);
+  EXPECT_EQ(Sb.Channels[1].loopStart, 100u);
+  EXPECT_EQ(Sb.Channels[1].loopLength, 400u);
+  EXPECT_EQ(Sb.Channels[1].mixRoutine, MixRoutine::kLeft);
+  Sb.Channels[1].position = 7 << 16;
+  Sb.Channels[2].position = 9 << 16;
   Step();
-  EXPECT_EQ(Channels[1].currentSample, 2);
-  EXPECT_EQ(Channels[1].step, 0u);
-  EXPECT_EQ(Channels[1].position, 0u);
-  EXPECT_EQ(Channels[1].volume, 20);
-  EXPECT_EQ(Channels[2].position, 9u << 16);
-  EXPECT_EQ(Channels[2].step, 24548u);
-  EXPECT_EQ(Channels[3].currentSample, 1);
-  EXPECT_EQ(Channels[3].period, 428);
+  EXPECT_EQ(Sb.Channels[1].currentSample, 2);
+  EXPECT_EQ(Sb.Channels[1].step, 0u);
+  EXPECT_EQ(Sb.Channels[1].position, 0u);
+  EXPECT_EQ(Sb.Channels[1].volume, 20);
+  EXPECT_EQ(Sb.Channels[2].position, 9u << 16);
+  EXPECT_EQ(Sb.Channels[2].step, 24548u);
+  EXPECT_EQ(Sb.Channels[3].currentSample, 1);
+  EXPECT_EQ(Sb.Channels[3].period, 428);
 }
 
 TEST_F(Song, SlidesChangeTheStepOncePerRow) {
@@ -210,16 +211,16 @@ TEST_F(Song, SlidesChangeTheStepOncePerRow) {
   Put(0, 4, 1, sbtest::Cell(0, 0, 0x2, 2));
   Put(0, 5, 1, sbtest::Cell(0, 0, 0, 0));
   Start();
-  EXPECT_EQ(Channels[1].step, 24548u);
+  EXPECT_EQ(Sb.Channels[1].step, 24548u);
   Step();  // (30929 - 26008) / 6 = 820.17
-  EXPECT_EQ(Channels[1].step, 24548u + 820);
+  EXPECT_EQ(Sb.Channels[1].step, 24548u + 820);
   Step();
-  EXPECT_EQ(Channels[1].step, 24548u + 1640);
-  EXPECT_EQ(Channels[1].period, 428) << "the period itself does not slide";
+  EXPECT_EQ(Sb.Channels[1].step, 24548u + 1640);
+  EXPECT_EQ(Sb.Channels[1].period, 428) << "the period itself does not slide";
   Step();  // (23170 - 26008) / 6 = -473
-  EXPECT_EQ(Channels[1].step, 24548u + 1640 - 473);
+  EXPECT_EQ(Sb.Channels[1].step, 24548u + 1640 - 473);
   Step();
-  EXPECT_EQ(Channels[1].step, 24548u + 1640 - 473) << "no slide, no change";
+  EXPECT_EQ(Sb.Channels[1].step, 24548u + 1640 - 473) << "no slide, no change";
 }
 
 TEST_F(Song, SlideRoundingSpeedZeroAndTableEnds) {
@@ -231,28 +232,28 @@ TEST_F(Song, SlideRoundingSpeedZeroAndTableEnds) {
   Put(0, 2, 3, sbtest::Cell(0, 0, 0x2, 0xFF));  // past the lowest note: to the table's end
   Start();
   Step();
-  EXPECT_EQ(Channels[1].step, 24548u + 2460);
-  EXPECT_EQ(Channels[2].step, StepForPeriod(31));
-  EXPECT_EQ(Channels[3].step,
+  EXPECT_EQ(Sb.Channels[1].step, 24548u + 2460);
+  EXPECT_EQ(Sb.Channels[2].step, StepForPeriod(31));
+  EXPECT_EQ(Sb.Channels[3].step,
             StepForPeriod(1712) +
                 static_cast<uint32_t>(
                     std::lrint((double(StepForPeriod(1712)) - double(StepForPeriod(1616))) / 2)));
   Put(0, 3, 1, sbtest::Cell(0, 0, 0xF, 0));
   Put(0, 4, 1, sbtest::Cell(0, 0, 0x1, 3));
   Step();
-  const uint32_t before = Channels[1].step;
+  const uint32_t before = Sb.Channels[1].step;
   Step();
-  EXPECT_EQ(Channels[1].step, before) << "at speed 0 a slide does nothing";
+  EXPECT_EQ(Sb.Channels[1].step, before) << "at speed 0 a slide does nothing";
 }
 
 TEST_F(Song, StereoRoutesChannelsToTheirSides) {
   for (int c = 1; c <= 4; ++c) Put(0, 1, c, sbtest::Cell(1, 428, 0, 0));
-  MixStereo = true;
+  Sb.MixStereo = true;
   Start();
-  EXPECT_EQ(Channels[1].mixRoutine, MixRoutine::kLeft);
-  EXPECT_EQ(Channels[2].mixRoutine, MixRoutine::kLeft);
-  EXPECT_EQ(Channels[3].mixRoutine, MixRoutine::kRight);
-  EXPECT_EQ(Channels[4].mixRoutine, MixRoutine::kRight);
+  EXPECT_EQ(Sb.Channels[1].mixRoutine, MixRoutine::kLeft);
+  EXPECT_EQ(Sb.Channels[2].mixRoutine, MixRoutine::kLeft);
+  EXPECT_EQ(Sb.Channels[3].mixRoutine, MixRoutine::kRight);
+  EXPECT_EQ(Sb.Channels[4].mixRoutine, MixRoutine::kRight);
 }
 
 }  // namespace

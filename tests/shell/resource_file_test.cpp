@@ -145,3 +145,21 @@ TEST_F(ResourceFileTest, MissingFileLeavesFontPaletteAndPictureBufferUnchanged) 
 }
 
 }  // namespace
+
+// What start-up says of the file: nothing when it is whole, else one line that names it and the
+// folder it was looked for in.
+TEST_F(ResourceFileTest, ProblemNamesTheFileAndTheFolderOfAMissingShortOrUnreadableFile) {
+  const std::string folder = fs::canonical(FixtureDrive()).string();
+  EXPECT_EQ(ResourceFileProblem(),
+            "Datafile.qbx is not in " + folder + ": fonts and pictures will be blank");
+  WriteDataFile(kResourceFileBytes - 1);
+  EXPECT_EQ(ResourceFileProblem(), "Datafile.qbx in " + folder + " is damaged (211455 of 211456 " +
+                                       "bytes): fonts and pictures will be wrong");
+  WriteDataFile(kResourceFileBytes);
+  EXPECT_EQ(ResourceFileProblem(), "");
+  // A folder of that name cannot be read as the file.
+  fs::remove(FixtureDrive() / "Datafile.qbx");
+  fs::create_directories(FixtureDrive() / "Datafile.qbx");
+  EXPECT_EQ(ResourceFileProblem(),
+            "Datafile.qbx in " + folder + " cannot be read: fonts and pictures will be blank");
+}

@@ -12,6 +12,7 @@
 #include "platform/devices/dac.h"
 #include "platform/devices/video.h"
 #include "sbplayer/sb_player.h"
+#include "sbplayer/sb_state.h"
 #include "screen/screen.h"
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
@@ -37,6 +38,9 @@ const std::string kLucky = "Oh yes! You have not loaded up Windows. You are one 
 const std::string kSoundQuestion =
     "What sound do you have ? SoundBlaster, GUS or NoSound ? (S,G,N)\r\n";
 const std::string kPressSpace = "Press spazzz\r\n";
+// These machines' drive is the current folder, which holds no data file.
+const std::string kNoDataFile = "Datafile.qbx is not in " + fs::current_path().string() +
+                                ": fonts and pictures will be blank\r\n";
 const std::string kBanner =
     "Thanks for using Quillbox!\r\nYour letters keep every key stroke you typed.\r\n";
 
@@ -67,10 +71,11 @@ TEST_P(WindowsDialogue, EndsTheProgramAfterTheRightLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, WindowsDialogue,
-    ::testing::Values(DialogueCase{"No", {'x', Key::kEnter, 'n'}, kWindowsLines},
-                      DialogueCase{"YesNo", {'Y', 'q', 'N'}, kWindowsLines + kSecondQuestion},
-                      DialogueCase{
-                          "YesYes", {'y', ' ', 'y'}, kWindowsLines + kSecondQuestion + kNaaah}),
+    ::testing::Values(
+        DialogueCase{"No", {'x', Key::kEnter, 'n'}, kNoDataFile + kWindowsLines},
+        DialogueCase{"YesNo", {'Y', 'q', 'N'}, kNoDataFile + kWindowsLines + kSecondQuestion},
+        DialogueCase{
+            "YesYes", {'y', ' ', 'y'}, kNoDataFile + kWindowsLines + kSecondQuestion + kNaaah}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct SoundCase {
@@ -92,7 +97,8 @@ TEST_P(SoundQuestion, TakesOnlyTheOfferedLettersThenWaitsForSpace) {
   EXPECT_EQ(SoundDevice, GetParam().device);
   EXPECT_EQ(run.backend().stepsLeft(), 0u);
   const std::string text = run.transcript();
-  EXPECT_EQ(text.substr(0, kLucky.size() + kSoundQuestion.size()), kLucky + kSoundQuestion);
+  EXPECT_EQ(text.substr(0, kNoDataFile.size() + kLucky.size() + kSoundQuestion.size()),
+            kNoDataFile + kLucky + kSoundQuestion);
   EXPECT_EQ(text.substr(text.size() - kPressSpace.size()), kPressSpace);
   EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
 }
@@ -262,13 +268,13 @@ TEST(ShutDown, FadeWaitEndsWhenTheVolumeStandsStill) {
   ScriptedMachine run({});
   ASSERT_TRUE(RunGraphicsPhase());
   SoundDevice = music::Device::kSoundBlaster;
-  MasterVolume = 40;  // no song runs, so nothing lowers it
+  Sb.MasterVolume = 40;  // no song runs, so nothing lowers it
   const platform::Tick start = run.machine().Now();
   ShutDown();
   const double waited = platform::SecondsFromTicks(run.machine().Now() - start);
   EXPECT_GE(waited, 0.5);
   EXPECT_LT(waited, 1.0);
-  EXPECT_TRUE(FadeRequest);
+  EXPECT_TRUE(Sb.FadeRequest);
 }
 
 }  // namespace

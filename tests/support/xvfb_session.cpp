@@ -193,6 +193,11 @@ unsigned long XvfbSession::WaitForWindow(const std::string& title,
   return 0;
 }
 
+std::string XvfbSession::WindowTitle(unsigned long window) {
+  return RunOutput("DISPLAY=" + display_ + " xdotool getwindowname " + std::to_string(window) +
+                   " 2>/dev/null");
+}
+
 bool XvfbSession::Keys(unsigned long window, const std::vector<std::string>& keys) {
   std::string command = "DISPLAY=" + display_ + " xdotool windowfocus --sync " +
                         std::to_string(window) + " 2>/dev/null; DISPLAY=" + display_ +

@@ -27,6 +27,8 @@ class XvfbSession {
 
   // The window titled title, waited for up to timeout; 0 when none came.
   unsigned long WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // The window's title as it stands ("" when it cannot be read).
+  std::string WindowTitle(unsigned long window);
   // Keys as xdotool names them ("s", "space", "Down", "alt+Return"), one after another.
   bool Keys(unsigned long window, const std::vector<std::string>& keys);
   // The window's size, and its pixels inside (x, y, w, h) as 0xRRGGBB (empty on failure).

@@ -1,4 +1,5 @@
-// Choosing each frame's rectangle and colours, and compressing the frames with giflib.
+// Choosing each frame's rectangle and colours, and compressing the frames; giflib writes the
+// file's head and end.
 #include "host_tools/letter/gif_animation.h"
 
 #include <gif_lib.h>
@@ -6,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+
+#include "host_tools/letter/gif_lzw.h"
 
 namespace host_tools {
 
@@ -37,23 +40,6 @@ int ToFile(GifFileType* gif, const GifByteType* bytes, int count) {
       std::fwrite(bytes, 1, static_cast<size_t>(count), static_cast<std::FILE*>(gif->UserData)));
 }
 
-int ToBytes(GifFileType* gif, const GifByteType* bytes, int count) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), bytes, bytes + count);
-  return count;
-}
-
-bool PutControl(GifFileType* gif, uint64_t delay, int transparent) {
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = static_cast<int>(delay);
-  control.TransparentColor = transparent;
-  GifByteType bytes[4];
-  EGifGCBToExtension(&control, bytes);
-  return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, bytes) == GIF_OK;
-}
-
 // Each pixel of the row scale times over.
 void WidenRow(const uint8_t* row, int width, int scale, uint8_t* out) {
   if (scale == 2) {
@@ -74,44 +60,40 @@ bool PutLoops(GifFileType* gif, int loops) {
          EGifPutExtensionBlock(gif, 3, count) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-// The frame's control block and image as giflib encodes them; empty when it fails. An encoder of
-// its own is told the screen first (it needs the global table), and that head and the file's end
-// it writes on closing are left out.
-std::vector<uint8_t> Compress(const GifAnimation::Frame& frame,
-                              const std::array<uint32_t, 256>& global) {
-  std::vector<uint8_t> bytes;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&bytes, ToBytes, &error);
-  if (!gif) return {};
-  EGifSetGifVersion(gif, true);
-  ColorMapObject* globalMap = ColourMap(global);
-  bool ok = EGifPutScreenDesc(gif, kPictureWidth * frame.scale, kPictureHeight * frame.scale, 8, 0,
-                              globalMap) == GIF_OK;
-  GifFreeMapObject(globalMap);
-  bytes.clear();
-  ok = ok && PutControl(gif, frame.delay, frame.transparent);
-  ColorMapObject* localMap = frame.localColours ? ColourMap(frame.colours) : nullptr;
-  ok = ok && EGifPutImageDesc(gif, frame.left * frame.scale, frame.top * frame.scale,
-                              frame.width * frame.scale, frame.height * frame.scale, false,
-                              localMap) == GIF_OK;
-  GifFreeMapObject(localMap);
-  // At scale 1 the rows go to the encoder as they are; larger ones are widened once a row.
-  std::vector<GifPixelType> line(frame.scale > 1 ? static_cast<size_t>(frame.width) * frame.scale
-                                                 : 0);
-  for (int y = 0; y < frame.height && ok; ++y) {
+void PutWord(std::vector<uint8_t>& bytes, int value) {
+  bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+  bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+// The frame's graphic control block and image, as the file holds them between its head and its
+// end: the delay, "leave the picture" disposal and the transparent entry; the rectangle, its own
+// colour table if any, and the pixels through our LZW encoder, each row widened once at a scale.
+std::vector<uint8_t> Compress(const GifAnimation::Frame& frame) {
+  std::vector<uint8_t> bytes = {0x21, 0xF9, 4};
+  constexpr uint8_t kLeaveInPlace = 1 << 2, kHasTransparent = 1;
+  bytes.push_back(frame.transparent >= 0 ? kLeaveInPlace | kHasTransparent : kLeaveInPlace);
+  PutWord(bytes, static_cast<int>(frame.delay));
+  bytes.push_back(static_cast<uint8_t>(frame.transparent >= 0 ? frame.transparent : 0));
+  bytes.push_back(0);
+  bytes.push_back(0x2C);
+  for (int value : {frame.left, frame.top, frame.width, frame.height})
+    PutWord(bytes, value * frame.scale);
+  constexpr uint8_t kLocalTableOf256 = 0x80 | 7;
+  bytes.push_back(frame.localColours ? kLocalTableOf256 : 0);
+  if (frame.localColours)
+    for (uint32_t colour : frame.colours)
+      for (int shift : {16, 8, 0}) bytes.push_back(static_cast<uint8_t>(colour >> shift));
+  GifLzw lzw(bytes);
+  std::vector<uint8_t> line(static_cast<size_t>(frame.width) * frame.scale);
+  for (int y = 0; y < frame.height; ++y) {
     const uint8_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
-    GifPixelType* out = const_cast<GifPixelType*>(row);  // giflib takes the row as mutable
     if (frame.scale > 1) {
-      out = line.data();
-      WidenRow(row, frame.width, frame.scale, out);
+      WidenRow(row, frame.width, frame.scale, line.data());
+      row = line.data();
     }
-    for (int k = 0; k < frame.scale && ok; ++k)
-      ok = EGifPutLine(gif, out, frame.width * frame.scale) == GIF_OK;
+    for (int k = 0; k < frame.scale; ++k) lzw.Add(row, line.size());
   }
-  const size_t imageEnd = bytes.size();
-  ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
-  if (!ok) return {};
-  bytes.resize(imageEnd);
+  lzw.Finish();
   return bytes;
 }
 
@@ -312,11 +294,11 @@ GifAnimation::Frame GifAnimation::ChangesFrame(const Picture& picture, uint64_t 
 void GifAnimation::Queue(Frame frame) {
   if (threads_ <= 1) {
     std::promise<std::vector<uint8_t>> done;
-    done.set_value(Compress(frame, global_));
+    done.set_value(Compress(frame));
     inFlight_.push_back(done.get_future());
   } else {
-    inFlight_.push_back(std::async(
-        std::launch::async, [frame = std::move(frame), this] { return Compress(frame, global_); }));
+    inFlight_.push_back(
+        std::async(std::launch::async, [frame = std::move(frame)] { return Compress(frame); }));
   }
   WriteReady(2 * threads_);
 }

@@ -1,4 +1,5 @@
-// An animated GIF of pictures written as they come, with Debian's giflib. The first picture's
+// An animated GIF of pictures written as they come (the file's head and end with Debian's
+// giflib, the frames with our own LZW encoder, gif_lzw.h). The first picture's
 // 256 colours are the global colour table; a later picture is drawn as the rectangle around what
 // it changes, unchanged pixels transparent, and its colours are found in the global table (the
 // letter screens only rotate colours the table already holds) or else given a table of its own.

@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint32_t kFontBytes = 4096;
 constexpr uint32_t kFontSlots = 20;
+// The data file's whole length, its pictures included: a shorter one would be taken as damaged.
+constexpr uint32_t kDataFileBytes = 211456;
 // Frames the program may take to reach the replay (song loading included) before the run is
 // given up.
 constexpr uint64_t kFramesToReach = 100000;
@@ -43,7 +45,7 @@ std::string FillDrive(const ReplayPlan& plan, ReplayDrive& drive) {
     // Only the fonts matter to the page's characters; the rest of the file is kept when found.
     std::vector<uint8_t> bytes;
     if (datafile) bytes = ReadWholeFile(*datafile).value_or(std::vector<uint8_t>{});
-    if (bytes.size() < kFontSlots * kFontBytes) bytes.resize(kFontSlots * kFontBytes);
+    if (bytes.size() < kDataFileBytes) bytes.resize(kDataFileBytes);
     const std::vector<uint8_t> font = CodeFont();
     for (uint32_t slot = 0; slot < kFontSlots; ++slot)
       std::copy(font.begin(), font.end(), bytes.begin() + slot * kFontBytes);

@@ -11,9 +11,11 @@ constexpr double kCornerHz = 8.0;        // the coupling capacitor's
 constexpr double kStartCornerHz = 50.0;  // while a start's level is taken in
 constexpr double kFadeInSeconds = 0.02;
 constexpr double kTailSeconds = 0.01;
-// A standing level this close to the input is the input: the level stops short of the tiny
-// values that would make the arithmetic slow.
-constexpr float kSnap = 1.0F / 1024;
+// An input held this long, with the standing level within half a step of it, is at rest: the level
+// has settled (short of the tiny distances that make the arithmetic slow), and the output is
+// silence until the next sound starts afresh.
+constexpr size_t kHeldFrames = 256;
+constexpr float kSettled = 0.5F;
 
 float ShareOfCorner(double cornerHz, double rateHz) {
   return static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * cornerHz / rateHz));
@@ -84,6 +86,7 @@ size_t AcCoupling::Rest(const int16_t* in, size_t frames, float* left, float* ri
   if (i < frames) {
     phase_ = Phase::kStarting;
     fade_ = 0;
+    held_ = 0;
     level_[0] = in[2 * i];
     level_[1] = in[2 * i + 1];
   }
@@ -111,25 +114,56 @@ size_t AcCoupling::Start(const int16_t* in, size_t frames, float gain, float* le
 }
 
 // The capacitor alone: y[n] = x[n] - x[n-1] + p y[n-1], written as the input less a standing
-// level that follows it.
+// level that follows it, level[n] = p level[n-1] + (1 - p) x[n]. A level that has come to rest on
+// a held input is a rest: the next sound is a start.
 void AcCoupling::Play(const int16_t* in, size_t frames, float gain, float* left, float* right) {
-  float levelLeft = level_[0];
-  float levelRight = level_[1];
+  // Both sides at once, left in lane 0 and right in lane 1; two frames a step, the level carried
+  // over both at once, so the chain from step to step is one multiply-add.
+  using Pair = float __attribute__((vector_size(8)));
   const float share = slow_;
-  for (size_t i = 0; i < frames; ++i) {
-    const float x = static_cast<float>(in[2 * i]);
-    const float y = static_cast<float>(in[2 * i + 1]);
-    float l = x - levelLeft;
-    float r = y - levelRight;
-    levelLeft = std::fabs(l) < kSnap ? x : levelLeft + share * l;
-    levelRight = std::fabs(r) < kSnap ? y : levelRight + share * r;
-    l = std::fabs(l) < kSnap ? 0.0F : l;
-    r = std::fabs(r) < kSnap ? 0.0F : r;
-    left[i] = l * gain;
-    right[i] = r * gain;
+  const float keep = 1.0F - slow_;
+  const Pair vShare = Pair{} + share, vKeep = Pair{} + keep, vKeep2 = Pair{} + keep * keep,
+             vKeepShare = Pair{} + keep * share, vGain = Pair{} + gain;
+  Pair level = {level_[0], level_[1]};
+  size_t i = 0;
+  for (; i + 1 < frames; i += 2) {
+    const Pair x0 = {static_cast<float>(in[2 * i]), static_cast<float>(in[2 * i + 1])};
+    const Pair x1 = {static_cast<float>(in[2 * i + 2]), static_cast<float>(in[2 * i + 3])};
+    const Pair y0 = (x0 - level) * vGain;
+    const Pair y1 = (x1 - (vKeep * level + vShare * x0)) * vGain;
+    left[i] = y0[0];
+    right[i] = y0[1];
+    left[i + 1] = y1[0];
+    right[i + 1] = y1[1];
+    level = vKeep2 * level + (vKeepShare * x0 + vShare * x1);
   }
-  level_[0] = levelLeft;
-  level_[1] = levelRight;
+  if (i < frames) {
+    const Pair x = {static_cast<float>(in[2 * i]), static_cast<float>(in[2 * i + 1])};
+    const Pair y = (x - level) * vGain;
+    left[i] = y[0];
+    right[i] = y[1];
+    level = vKeep * level + vShare * x;
+  }
+  level_[0] = level[0];
+  level_[1] = level[1];
+  NoteHeld(in, frames);
+  if (held_ >= kHeldFrames && std::fabs(rest_[0] - level_[0]) < kSettled &&
+      std::fabs(rest_[1] - level_[1]) < kSettled)
+    phase_ = Phase::kResting;
+}
+
+// How many frames the input has held its last frame for, counted up to kHeldFrames.
+void AcCoupling::NoteHeld(const int16_t* in, size_t frames) {
+  const int16_t* last = in + 2 * (frames - 1);
+  size_t run = 1;
+  while (run < frames && run < kHeldFrames && in[2 * (frames - 1 - run)] == last[0] &&
+         in[2 * (frames - 1 - run) + 1] == last[1])
+    ++run;
+  const bool same = rest_[0] == last[0] && rest_[1] == last[1];
+  held_ = run == frames && same ? std::min(held_ + run, kHeldFrames) : run;
+  rest_[0] = last[0];
+  rest_[1] = last[1];
+  haveRest_ = true;
 }
 
 // The output before a restart, ramping to nothing.

@@ -27,6 +27,7 @@ class AcCoupling {
   size_t Rest(const int16_t* in, size_t frames, float* left, float* right);
   size_t Start(const int16_t* in, size_t frames, float gain, float* left, float* right);
   void Play(const int16_t* in, size_t frames, float gain, float* left, float* right);
+  void NoteHeld(const int16_t* in, size_t frames);
   void AddTail(size_t frames, float* left, float* right);
 
   Phase phase_ = Phase::kResting;
@@ -37,8 +38,9 @@ class AcCoupling {
   float tailFrames_ = 1;
   float level_[2] = {0, 0};  // the standing level taken out of each side
   float fade_ = 0;           // the fade-in's gain, 0 to 1
-  bool haveRest_ = false;    // whether rest_ holds the input's resting frame
+  bool haveRest_ = false;    // whether rest_ holds the input's resting (or last) frame
   int16_t rest_[2] = {0, 0};
+  size_t held_ = 0;         // frames the input has held rest_ for, while playing
   float last_[2] = {0, 0};  // the last output of each side
   bool tailPending_ = false;
   float tail_[2] = {0, 0};  // what still sounds of the output before a restart, and its step

@@ -88,6 +88,10 @@ Dos::~Dos() {
   for (auto& [handle, file] : files_) ::close(file->fd);
 }
 
+const fs::path& Dos::root() const {
+  return layers_->own();
+}
+
 fs::path Dos::Resolve(std::string_view dosPath) const {
   auto parts = SplitDosPath(dosPath);
   if (!parts || parts->empty()) return {};

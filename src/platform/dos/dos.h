@@ -55,6 +55,8 @@ class Dos {
   std::filesystem::path Resolve(std::string_view dosPath) const;
 
   std::string ProgramPath() const { return "C:\\QUILLBOX.EXE"; }
+  // The host folder mounted as C:.
+  const std::filesystem::path& root() const;
   std::string GetEnv(std::string_view name) const;
   // Runs a host program for DOS AH=4Bh. The runner may be replaced (the window's terminal).
   int Exec(std::string_view program, std::string_view commandLine);

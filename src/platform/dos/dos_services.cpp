@@ -51,6 +51,9 @@ int DosFindNext(FindData& found) {
 std::string DosProgramPath() {
   return TheDos().ProgramPath();
 }
+std::string DosDriveFolder() {
+  return TheDos().root().string();
+}
 std::string DosGetEnv(std::string_view name) {
   return TheDos().GetEnv(name);
 }

@@ -55,6 +55,12 @@ int WriteSettings(const StartOptions& start) {
                stderr);
     return 2;
   }
+  // Written over, a damaged file would lose the lines its user meant.
+  if (start.settingsDamaged) {
+    std::fprintf(stderr, "quillbox: mend or remove %s before --write-config\n",
+                 start.settingsPath.c_str());
+    return 1;
+  }
   std::string error;
   if (!WriteSettingsFile(start.settingsPath, SettingsText(start.options.settings), error)) {
     std::fprintf(stderr, "quillbox: %s\n", error.c_str());

@@ -283,6 +283,11 @@ struct Description {
   Description() { DescribeOptions(app, config, given); }
 };
 
+// The options that only the command line gives.
+bool NeverKept(const std::string& name) {
+  return name == "help" || name == "config" || name == "write-config";
+}
+
 }  // namespace
 
 std::string OptionsHelp() {
@@ -294,9 +299,7 @@ std::string OptionsMistake(const std::string& error) {
 }
 
 bool IsSetting(const std::string& name) {
-  if (name.empty() || name.starts_with("-") || name == "help" || name == "config" ||
-      name == "write-config")
-    return false;
+  if (name.empty() || name.starts_with("-") || NeverKept(name)) return false;
   return Description().app.get_option_no_throw("--" + name) != nullptr;
 }
 
@@ -322,12 +325,16 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
   out.settingsFile = d.given.settingsFile;
   out.writeSettings = d.given.writeSettings;
   for (const CLI::Option* option : d.app.get_options()) {
-    if (option->get_lnames().empty() || !IsSetting(option->get_lnames().front())) continue;
+    if (option->get_lnames().empty() || NeverKept(option->get_lnames().front())) continue;
     const std::string& group = option->get_group();
     const bool written = std::any_of(std::begin(kSettingGroups), std::end(kSettingGroups),
                                      [&](const char* g) { return group == g; });
+    std::vector<std::string> values = option->results();
+    // "--aspect" alone means 4:3, which the file says.
+    if (option->get_lnames().front() == "aspect")
+      for (std::string& v : values) v = "4:3";
     out.settings.push_back(Setting{option->get_lnames().front(), option->get_description(), group,
-                                   option->results(), option->get_items_expected_max() == 0,
+                                   std::move(values), option->get_items_expected_max() == 0,
                                    written});
   }
   MachineConfig& c = out.config;

@@ -31,6 +31,7 @@ StartOptions ReadStartOptions(int argc, const char* const* argv) {
       problem = merged.error;  // each line is right alone, but not with the command line
     }
   }
+  start.settingsDamaged = !problem.empty();
   if (!problem.empty())
     std::fprintf(stderr, "quillbox: settings file %s, %s; starting with the defaults\n",
                  start.settingsPath.c_str(), problem.c_str());

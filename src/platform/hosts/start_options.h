@@ -15,6 +15,7 @@ namespace platform {
 struct StartOptions {
   ParsedOptions options;
   std::filesystem::path settingsPath;  // where settings are read and kept; empty: nowhere
+  bool settingsDamaged = false;        // the file was found but not taken (already told)
 };
 
 // Reads the command line, and the settings file before it when there is one. A settings file

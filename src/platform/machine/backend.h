@@ -20,7 +20,15 @@ constexpr Tick kIdleTicks = 64;
 
 class Backend {
  public:
+  // A backend that overrides AfterPortAccess says so (plainPortTiming false): the machine then
+  // calls it after every access. Otherwise the machine does the base class's work for a write
+  // itself, without the call (the port loops of a sample upload make millions of them).
+  explicit Backend(bool plainPortTiming = true) : plainPortTiming_(plainPortTiming) {}
   virtual ~Backend() = default;
+  bool plainPortTiming() const { return plainPortTiming_; }
+  // What the base class's AfterPortAccess does for a write besides moving the clock: the main
+  // flow's run of retrace reads ends.
+  void EndRetracePolls() { retracePolls_ = 0; }
 
   // After every port access of the program (main flow or interrupt context).
   virtual void AfterPortAccess(Machine& machine, uint16_t port, bool read);
@@ -37,6 +45,7 @@ class Backend {
   virtual bool realTime() const { return false; }
 
  private:
+  bool plainPortTiming_;
   // The main flow's retrace reads in a row (no other access between) and what the last one saw.
   int retracePolls_ = 0;
   bool lastRetrace_ = false;

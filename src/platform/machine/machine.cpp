@@ -171,17 +171,37 @@ uint16_t Machine::PortRead16(uint16_t port) {
 }
 
 void Machine::PortWrite8(uint16_t port, uint8_t value) {
+  State& s = *state_;
   {
-    BusLock guard(*state_);
-    if (state_->portLog) LogAccess(state_->portLog, state_->config, state_->now, "W8", port, value);
-    if (Device* d = Touch(port)) {
+    BusLock guard(s);
+    if (s.portLog) LogAccess(s.portLog, s.config, s.now, "W8", port, value);
+    if (Device* d = s.ports[port]) {
+      const bool timed = !Passive(s, d);
+      if (timed) d->AdvanceTo(s.now);  // the device is up to date when its port is used
       d->Write8(port, value);
-      NoteEvent(d);
+      if (timed) s.nextEvent = std::min(s.nextEvent, d->NextEventTick());
     }
     // A line just unmasked, or one an end of interrupt freed, is taken at once.
     if ((port & ~1) == 0x20 || (port & ~1) == 0xA0) DeliverInterrupts();
   }
-  state_->backend->AfterPortAccess(*this, port, false);
+  AfterWrite(port);
+}
+
+void Machine::AfterWrite(uint16_t port) {
+  State& s = *state_;
+  if (!s.backend->plainPortTiming()) {
+    s.backend->AfterPortAccess(*this, port, false);
+    return;
+  }
+  // Backend::AfterPortAccess for a write, without its calls.
+  if (!s.inInterrupt) s.backend->EndRetracePolls();
+  const Tick t = s.now + kPortAccessTicks;
+  if (!s.threaded && !s.dirty && !s.irqRaised && t < s.nextEvent &&
+      s.framesHandled >= s.video->framesStarted()) {
+    s.now = t;
+    return;
+  }
+  AdvanceThroughEvents(t);
 }
 
 void Machine::PortWrite16(uint16_t port, uint16_t value) {
@@ -200,7 +220,7 @@ void Machine::PortWrite16(uint16_t port, uint16_t value) {
     NoteEvent(d);
     NoteEvent(high);
   }
-  state_->backend->AfterPortAccess(*this, port, false);
+  AfterWrite(port);
 }
 
 void Machine::AdoptDevice(std::unique_ptr<Device> device) {

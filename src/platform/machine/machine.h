@@ -137,6 +137,8 @@ class Machine {
 
  private:
   void DeliverInterrupts();
+  // The clock's step after a port write (the backend's AfterPortAccess).
+  void AfterWrite(uint16_t port);
   void Step(Tick t);
   // AdvanceTo past its fast path: the lock, events, interrupts and frame services.
   void AdvanceThroughEvents(Tick t);

@@ -56,7 +56,8 @@ class WindowBackend : public Backend {
  public:
   WindowBackend(const MachineConfig& config, SDL_Window* window,
                 std::unique_ptr<WindowPresenter> presenter)
-      : window_(window),
+      : Backend(/*plainPortTiming=*/false),
+        window_(window),
         presenter_(std::move(presenter)),
         mainThread_(std::this_thread::get_id()),
         fullscreen_(config.fullscreen) {
