@@ -3,6 +3,7 @@
 set(QUILLBOX_PROGRAM_PARTS
   src/screen
   src/effects
+  src/modformat
   src/sbplayer
   src/gusplayer
   src/music

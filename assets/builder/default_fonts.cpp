@@ -188,6 +188,24 @@ Font WithFiguresAtCapitalHeight(Font font) {
   return font;
 }
 
+// The small letters drawn as capitals the height of the face's x, on its baseline; the accented
+// small letters rebuilt on them with the face's own accents.
+Font SmallCapitals(const Font& face) {
+  Font out = face;
+  const RowSpan x_height = InkRows(face.glyphs['x']);
+  for (int code = 'a'; code <= 'z'; ++code) {
+    out.glyphs[static_cast<size_t>(code)] =
+        Refit(face.glyphs[static_cast<size_t>(code - 'a' + 'A')], x_height.top, x_height.bottom);
+  }
+  const Font rebuilt = RebuildAccents(out, face);
+  for (int code = 0x80; code < kGlyphCount; ++code) {
+    const auto base = platform::Cp437BaseLetter(static_cast<uint8_t>(code));
+    if (base && std::islower(*base))
+      out.glyphs[static_cast<size_t>(code)] = rebuilt.glyphs[static_cast<size_t>(code)];
+  }
+  return out;
+}
+
 // OCR-A rasterised into the cell puts some capitals a row higher or lower than the others: each
 // is set on the rows most of them share.
 Font OcrA() {
@@ -248,7 +266,7 @@ Font DefaultFont(int slot) {
       return Transform(Pc("compaq"), [](const Glyph& g, int code) {
         return Thicken(Slanted(g, code, 5, 1, 6), 6);
       });
-    case 5:  // Chunky: its horizontal strokes thickened down twice, slabs of ink
+    case 5:  // Chunky: its strokes thickened downwards twice, slabs of ink
       return Transform(Pc("phoenix8"),
                        Each([](const Glyph& g) { return ThickenDown(ThickenDown(g)); }));
     case 6:  // Computer: the VGA ROM face
@@ -265,8 +283,9 @@ Font DefaultFont(int slot) {
                                              "...#", "...#", "....##"},
                                             2)),
                        [](const Glyph& g, int code) { return Slanted(g, code, 6, 1, 4); });
-    case 10:  // King: a BIOS face given the serifs of a royal proclamation
-      return Transform(Pc("itt"), [](const Glyph& g, int code) {
+    case 10:  // King: a BIOS face in the capitals and small capitals of a royal proclamation,
+              // with serifs
+      return Transform(SmallCapitals(Pc("itt")), [](const Glyph& g, int code) {
         // Serifs belong to letters and figures; on punctuation they would read as crosses.
         return IsLetterLike(code) ? Serifs(g) : g;
       });

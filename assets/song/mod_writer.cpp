@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "assets/song/synth.h"
-#include "sbplayer/mod_writer.h"
+#include "modformat/mod_writer.h"
 
 namespace qbx::song {
 namespace {

@@ -13,6 +13,7 @@
 #include "gusplayer/gus_sequencer.h"
 #include "gusplayer/gus_state.h"
 #include "platform/machine/machine.h"
+#include "tests/support/mod_song.h"
 
 using namespace gusplayer;
 
@@ -20,27 +21,21 @@ namespace {
 
 // An 8-channel song: every cell a note with an effect that works on every tick.
 std::vector<uint8_t> BusySong(uint16_t sampleWords) {
-  std::vector<uint8_t> song(20, 0);
-  for (int s = 1; s <= 31; ++s) {
-    song.insert(song.end(), 22, 0);
-    const uint16_t words = s <= 8 ? sampleWords : 0;
-    song.insert(song.end(), {static_cast<uint8_t>(words >> 8), static_cast<uint8_t>(words), 0, 48,
-                             0, 0, static_cast<uint8_t>(words >> 9), 0});
+  testkit::ModSong song;
+  song.tag = "8CHN";
+  song.channels = 8;
+  for (int s = 1; s <= 8; ++s) {
+    testkit::ModSample& sample = song.Sample(s);
+    sample.lengthWords = sampleWords;
+    sample.volume = 48;
+    sample.loopLengthWords = static_cast<uint16_t>((sampleWords >> 9) << 8);
+    sample.data.assign(2u * sampleWords, static_cast<uint8_t>(s));
   }
-  song.push_back(1);
-  song.push_back(0);
-  song.insert(song.end(), 128, 0);
-  song.insert(song.end(), {'8', 'C', 'H', 'N'});
   const uint8_t effects[] = {0x0, 0x4, 0xA, 0x3, 0x1, 0x2, 0x6, 0x5};
-  for (int row = 0; row < 64; ++row) {
-    for (int c = 0; c < 8; ++c) {
-      const int period = 214 + 16 * ((row + c) % 12);
-      song.insert(song.end(), {static_cast<uint8_t>(period >> 8), static_cast<uint8_t>(period),
-                               static_cast<uint8_t>((c + 1) << 4 | effects[c]), 0x37});
-    }
-  }
-  for (int s = 1; s <= 8; ++s) song.insert(song.end(), 2u * sampleWords, static_cast<uint8_t>(s));
-  return song;
+  for (int row = 0; row < 64; ++row)
+    for (int c = 0; c < 8; ++c)
+      song.Cell(0, row, c, c + 1, 214 + 16 * ((row + c) % 12), effects[c], 0x37);
+  return song.Bytes();
 }
 
 struct Bench {

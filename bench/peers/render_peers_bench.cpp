@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mod_song.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,49 +47,35 @@ constexpr int kRate = 44100;
 // A song of `channels` channels (4, or 8 as "8CHN") in which every channel plays a looped sample
 // of its own on every other row, at pitches that change from row to row.
 std::vector<uint8_t> BusySong(int channels) {
-  std::vector<uint8_t> song(20, 0);
-  auto word = [&](int value) {
-    song.push_back(static_cast<uint8_t>(value >> 8));
-    song.push_back(static_cast<uint8_t>(value));
-  };
+  testkit::ModSong song;
+  song.tag = channels == 8 ? "8CHN" : "M.K.";
+  song.channels = channels;
   constexpr int kSampleBytes = 4096;
-  for (int s = 0; s < 31; ++s) {
-    song.insert(song.end(), 22, 0);
-    const bool used = s < channels;
-    word(used ? kSampleBytes / 2 : 0);
-    song.push_back(0);
-    song.push_back(used ? 48 : 0);
-    word(used ? 512 : 0);
-    word(used ? (kSampleBytes - 1024) / 2 : 1);
+  for (int s = 1; s <= 31; ++s) {
+    testkit::ModSample& sample = song.Sample(s);
+    const bool used = s <= channels;
+    sample.lengthWords = used ? kSampleBytes / 2 : 0;
+    sample.volume = used ? 48 : 0;
+    sample.loopStartWords = used ? 512 : 0;
+    sample.loopLengthWords = used ? (kSampleBytes - 1024) / 2 : 1;
+    const int cycle = 16 + 8 * s;
+    for (int i = 0; used && i < kSampleBytes; ++i) {
+      const int t = i % cycle;
+      sample.data.push_back(
+          static_cast<uint8_t>((t < cycle / 2 ? t : cycle - t) * 200 / cycle - 50));
+    }
   }
   constexpr int kPatterns = 4;
-  song.push_back(kPatterns);
-  song.push_back(127);
-  for (int i = 0; i < 128; ++i) song.push_back(static_cast<uint8_t>(i % kPatterns));
-  for (char c : std::string(channels == 8 ? "8CHN" : "M.K."))
-    song.push_back(static_cast<uint8_t>(c));
+  song.length = kPatterns;
+  for (int i = 0; i < 128; ++i) song.order[i] = static_cast<uint8_t>(i % kPatterns);
   const int periods[] = {856, 762, 678, 640, 570, 508, 453, 428, 381, 339, 320, 285, 254, 226};
-  for (int p = 0; p < kPatterns; ++p) {
-    for (int row = 0; row < 64; ++row) {
-      for (int c = 0; c < channels; ++c) {
-        const bool note = (row + c) % 2 == 0;
-        const int period = periods[(row * 3 + c * 5 + p) % 14];
-        const int sample = c + 1;
-        song.push_back(note ? static_cast<uint8_t>((sample & 0x10) | (period >> 8)) : 0);
-        song.push_back(note ? static_cast<uint8_t>(period) : 0);
-        song.push_back(note ? static_cast<uint8_t>((sample & 0x0F) << 4) : 0);
-        song.push_back(0);
-      }
-    }
-  }
-  for (int c = 0; c < channels; ++c) {
-    const int cycle = 24 + 8 * c;
-    for (int i = 0; i < kSampleBytes; ++i) {
-      const int t = i % cycle;
-      song.push_back(static_cast<uint8_t>((t < cycle / 2 ? t : cycle - t) * 200 / cycle - 50));
-    }
-  }
-  return song;
+  for (int p = 0; p < kPatterns; ++p)
+    for (int row = 0; row < 64; ++row)
+      for (int c = 0; c < channels; ++c)
+        if ((row + c) % 2 == 0) song.Cell(p, row, c, c + 1, periods[(row * 3 + c * 5 + p) % 14]);
+  // Patterns never filled stay empty; all four are written.
+  song.patternCount = kPatterns;
+  return song.Bytes();
 }
 
 const std::array<const char*, 3> kSongs = {"busy4.mod", "Datamod.QBX", "busy8.mod"};

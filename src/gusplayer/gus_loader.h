@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sbplayer/mod_format.h"
+#include "modformat/mod_format.h"
 
 namespace gusplayer {
 

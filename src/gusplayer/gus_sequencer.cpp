@@ -7,7 +7,7 @@
 #include "gusplayer/gus_clock.h"
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_state.h"
-#include "sbplayer/mod_format.h"
+#include "modformat/mod_format.h"
 
 namespace gusplayer {
 

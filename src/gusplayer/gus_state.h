@@ -12,8 +12,8 @@
 #include "gusplayer/gus_effects.h"
 #include "gusplayer/gus_loader.h"
 #include "gusplayer/gus_sequencer.h"
+#include "modformat/mod_format.h"
 #include "platform/pc.h"
-#include "sbplayer/mod_format.h"
 
 namespace gusplayer {
 

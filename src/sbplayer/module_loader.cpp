@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "modformat/mod_format.h"
 #include "platform/pc.h"
-#include "sbplayer/mod_format.h"
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_player.h"
 #include "sbplayer/sb_sequencer.h"

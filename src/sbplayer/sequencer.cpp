@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "sbplayer/mod_format.h"
+#include "modformat/mod_format.h"
 #include "sbplayer/sb_module.h"
 #include "sbplayer/sb_sequencer.h"
 #include "sbplayer/sb_state.h"

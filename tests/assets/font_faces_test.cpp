@@ -313,7 +313,8 @@ constexpr CounterCase kCounters[] = {
     {'a', 1}, {'b', 1}, {'d', 1}, {'e', 1}, {'g', 1}, {'o', 1}, {'p', 1},
     {'q', 1}, {'0', 1}, {'6', 1}, {'8', 2}, {'9', 1},
 };
-const std::vector<int> kTransformed = {2, 3, 4, 5, 7, 9, 10, 11, 13, 19};
+const std::vector<int> kTransformed = {2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 19};
+constexpr int kSmallCapitals = 10;  // King draws its small letters as small capitals
 
 class TransformedFont : public EveryFont {};
 INSTANTIATE_TEST_SUITE_P(Fonts, TransformedFont, testing::ValuesIn(kTransformed),
@@ -321,7 +322,16 @@ INSTANTIATE_TEST_SUITE_P(Fonts, TransformedFont, testing::ValuesIn(kTransformed)
 
 TEST_P(TransformedFont, CountersStayOpen) {
   const int font = GetParam();
-  for (const CounterCase& c : kCounters) {
+  for (CounterCase c : kCounters) {
+    if (font == kSmallCapitals && c.letter >= 'a' && c.letter <= 'z') {
+      // A small capital keeps the counters of its capital, whatever the small letter had.
+      const char capital = static_cast<char>(c.letter - 'a' + 'A');
+      const auto* found =
+          std::find_if(std::begin(kCounters), std::end(kCounters),
+                       [capital](const CounterCase& k) { return k.letter == capital; });
+      if (found == std::end(kCounters)) continue;
+      c.counters = found->counters;
+    }
     EXPECT_GE(Counters(GlyphOf(font, static_cast<uint8_t>(c.letter))), c.counters)
         << "'" << c.letter << "' (" << int(static_cast<uint8_t>(c.letter)) << ")";
   }

@@ -1,5 +1,6 @@
 // Every song the build makes, rendered through each player with quillbox-render: on the same
-// player no song is more than 6 dB louder than another, so changing songs never startles.
+// player no song is more than 6 dB louder than another, so changing songs never startles; and
+// each song of MUSIC rises and falls, a quieter section against a louder one.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,15 +24,19 @@ namespace fs = std::filesystem;
 constexpr double kSeconds = 60;  // every song's pass is at least this long
 constexpr double kSettle = 5;    // the start (and the UltraSound's fade-in) is left out
 
+// The song through `player` for `seconds`, as WAV; false when the render failed.
+bool Render(const fs::path& song, const std::string& player, const fs::path& wav, int seconds) {
+  const std::string command = std::string("'") + QUILLBOX_BINARY_DIR + "/quillbox-render' '" +
+                              song.string() + "' '" + wav.string() + "' --player " + player +
+                              " --seconds " + std::to_string(seconds) + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Root mean square of both channels together, each less its mean, from kSettle on; 0 when the
 // render failed.
 double RenderedLevel(const fs::path& song, const std::string& player, const fs::path& wav) {
-  const std::string command = std::string("'") + QUILLBOX_BINARY_DIR + "/quillbox-render' '" +
-                              song.string() + "' '" + wav.string() + "' --player " + player +
-                              " --seconds " + std::to_string(static_cast<int>(kSeconds)) +
-                              " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  if (!Render(song, player, wav, static_cast<int>(kSeconds))) return 0;
   const WavLevels wav_levels = ReadWav(wav);
   if (wav_levels.channels < 1 || wav_levels.rate <= 0) return 0;
   const size_t channels = static_cast<size_t>(wav_levels.channels);
@@ -75,6 +80,31 @@ TEST_P(SongLevels, StayWithinSixDecibelsOfEachOther) {
   fs::remove_all(dir);
   const auto [quietest, loudest] = std::minmax_element(decibels.begin(), decibels.end());
   EXPECT_LE(*loudest - *quietest, 6.0) << table.str();
+}
+
+// Over a pass (the longest is under 100 s), the loudest six seconds of each song in MUSIC against
+// its quietest: a second section that changes the level by 4 dB or more.
+TEST_P(SongLevels, EverySongInMusicRisesAndFallsByFourDecibels) {
+  const std::string player = GetParam();
+  constexpr int kPass = 100;
+  constexpr double kWindow = 6;
+  const fs::path dir =
+      fs::temp_directory_path() / ("qbx_contrast_" + player + "_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const auto& song : BuiltSongs()) {
+    if (song.name == "Datamod") continue;
+    const fs::path wav = dir / (song.name + ".wav");
+    ASSERT_TRUE(Render(song.module, player, wav, kPass)) << song.name;
+    const WavLevels levels = ReadWav(wav);
+    double loudest = -1e9, quietest = 1e9;
+    for (double at = kSettle; at + kWindow <= levels.Seconds(); at += 1) {
+      const double db = 20 * std::log10(std::max(levels.Rms(at, at + kWindow), 1e-3) / 32768);
+      loudest = std::max(loudest, db);
+      quietest = std::min(quietest, db);
+    }
+    EXPECT_GE(loudest - quietest, 4.0) << song.name << " from " << quietest << " to " << loudest;
+  }
+  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, SongLevels, testing::Values("sb", "gus"),

@@ -240,6 +240,46 @@ TEST_P(BuiltSongModule, EveryRowFitsTheSoundBlasterBlockAndAPassLastsAMinuteOrMo
   EXPECT_LE(seconds, 240.0);
 }
 
+// A note held on its own loop, replaced by a silent sample (a rest), stops mid-wave: a click.
+// Through one pass and on into the next (where the intro's rests bring channels in), a rest only
+// ever follows a sound that has died away into its silent loop.
+TEST_P(BuiltSongModule, NoHeldNoteIsCutOffByARest) {
+  std::vector<bool> silent(32, false), held(32, false);
+  size_t at = samples_at;
+  for (size_t s = 0; s < 31; ++s) {
+    const size_t h = 20 + 30 * s;
+    const size_t size = 2 * Word(bytes, h + 22), start = 2 * Word(bytes, h + 26),
+                 loop = 2 * Word(bytes, h + 28);
+    auto quiet = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to && at + i < bytes.size(); ++i) {
+        if (bytes[at + i] != 0) return false;
+      }
+      return true;
+    };
+    silent[s + 1] = size > 0 && quiet(0, size);
+    held[s + 1] = size > 0 && loop > 2 && !quiet(start, start + loop);
+    at += size;
+  }
+  std::vector<size_t> sounding(channels, 0);
+  for (size_t position = 0; position <= length; ++position) {
+    const size_t pattern = bytes[952 + position % length];
+    bool leave = false;
+    for (size_t row = 0; row < 64 && !leave; ++row) {
+      for (size_t c = 0; c < channels; ++c) {
+        const auto cell = CellAt(pattern, row, c);
+        const size_t sample = (cell[0] & 0xF0u) | (cell[2] >> 4);
+        if (sample != 0) {
+          EXPECT_FALSE(silent[sample] && held[sounding[c]])
+              << "position " << position << " row " << row << " channel " << c + 1
+              << ": a rest cuts sample " << sounding[c];
+          sounding[c] = sample;
+        }
+        leave = leave || (cell[2] & 0x0F) == 0xB || (cell[2] & 0x0F) == 0xD;
+      }
+    }
+  }
+}
+
 TEST_P(BuiltSongModule, IsExactlyWhatTheSourceBuilds) {
   EXPECT_EQ(BuildModule(ParseSong(ReadText(GetParam().source))), bytes);
 }

@@ -25,8 +25,8 @@ void CountingHandler() {
 class ClockTest : public GusFixture {
  protected:
   ClockTest() {
-    song_.samples[0] = {100, 0, 40, 0, 0, {}};
-    song_.samples[1] = {200, 0, 20, 50, 100, {}};
+    song_.Sample(1) = {100, 0, 40, 0, 0, {}};
+    song_.Sample(2) = {200, 0, 20, 50, 100, {}};
   }
   void Start() {
     Put("SONG.MOD", song_.Bytes());
@@ -141,7 +141,7 @@ TEST_F(ClockTest, ASampleWithoutANoteContinuesWhereTheOldOneWas) {
 }
 
 TEST_F(ClockTest, SmallVolumeStepsAreWrittenWithoutARamp) {
-  song_.samples[0].volume = 30;
+  song_.Sample(1).volume = 30;
   song_.Cell(0, 0, 0, 1, 428, 0xA, 0x01);  // 30 to 29: D0C0h to D040h, the same high byte
   song_.Cell(0, 0, 1, 1, 428, 0xA, 0x0F);  // down by 15 a tick: a ramp
   Start();

@@ -14,10 +14,13 @@
 #include "fake_gf1.h"
 #include "gusplayer/gus_card.h"
 #include "gusplayer/gus_state.h"
-#include "mod_builder.h"
 #include "platform/machine/machine.h"
+#include "tests/support/mod_song.h"
 
 namespace gustest {
+
+using testkit::ModSample;
+using testkit::ModSong;
 
 constexpr uint16_t kBase = 0x240;
 constexpr platform::Tick kInterruptTicks = 1193;  // the player's timer divisor

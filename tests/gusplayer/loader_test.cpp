@@ -22,7 +22,7 @@ ModSong TwoPatternSong(const std::string& tag, int channels) {
   song.order[0] = 0;
   song.order[1] = 1;
   song.order[5] = 3;  // past the song length, yet it decides how many patterns are read
-  song.samples[0].lengthWords = 8;
+  song.Sample(1).lengthWords = 8;
   song.Cell(0, 0, 0, 1, 428);
   song.Cell(3, 63, channels - 1, 1, 214, 0xC, 0x20);
   return song;
@@ -85,12 +85,12 @@ TEST(PanTable, RowsForFourSixAndEightChannels) {
 
 TEST_F(LoaderTest, SamplesFollowEachOtherWithTheirLastByteOnceMore) {
   ModSong song;
-  song.samples[0].lengthWords = 100;
-  song.samples[1].lengthWords = 2;  // too short to keep: passed over in the file
-  song.samples[2].lengthWords = 1;
-  song.samples[3].lengthWords = 5;
-  song.samples[0].loopStartWords = 80;
-  song.samples[0].loopLengthWords = 40;
+  song.Sample(1).lengthWords = 100;
+  song.Sample(2).lengthWords = 2;  // too short to keep: passed over in the file
+  song.Sample(3).lengthWords = 1;
+  song.Sample(4).lengthWords = 5;
+  song.Sample(1).loopStartWords = 80;
+  song.Sample(1).loopLengthWords = 40;
   Put("SONG.MOD", song.Bytes());
   Gus.DramBase = 1000;
   ASSERT_EQ(GusLoadFile("SONG.MOD"), kGusLoaded);
@@ -126,7 +126,7 @@ TEST_F(LoaderTest, LoopsAreClippedToTheSample) {
   };
   for (const auto& c : cases) {
     ModSong song;
-    song.samples[0] = {c.words, 0, 64, c.loopStart, c.loopLength, {}};
+    song.Sample(1) = {c.words, 0, 64, c.loopStart, c.loopLength, {}};
     Put("SONG.MOD", song.Bytes());
     ASSERT_EQ(GusLoadFile("SONG.MOD"), kGusLoaded);
     EXPECT_EQ(Gus.SampleLoopStart[1], c.start) << c.loopStart << "+" << c.loopLength;
@@ -138,8 +138,8 @@ TEST_F(LoaderTest, LoopsAreClippedToTheSample) {
 TEST_F(LoaderTest, FifteenSampleSongsTakeLoopsAsBytes) {
   ModSong song;
   song.tag = "";
-  song.samples[0] = {50, 3, 40, 10, 30, {}};
-  song.samples[14].lengthWords = 4;
+  song.Sample(1) = {50, 3, 40, 10, 30, {}};
+  song.Sample(15).lengthWords = 4;
   song.Cell(0, 1, 2, 15, 428, 0xF, 3);
   Put("OLD.MOD", song.Bytes());
   ASSERT_EQ(GusLoadFile("OLD.MOD"), kGusLoaded);
@@ -170,7 +170,7 @@ TEST_F(LoaderTest, ShortFileLoadsWithZerosWhereItEnds) {
   GusReleasePatterns();
 
   ModSong song = TwoPatternSong("M.K.", 4);
-  song.samples[0].lengthWords = 600;
+  song.Sample(1).lengthWords = 600;
   auto bytes = song.Bytes();
   bytes.resize(1084 + 1024 + 100);  // pattern 1 and most of the sample are missing
   Put("SHORT.MOD", bytes);
@@ -217,8 +217,8 @@ TEST_F(LoaderTest, PatternsThatDoNotFitInMemoryFailWithThree) {
 
 TEST_F(LoaderTest, SampleTooLongForSixteenBitsIsCutAndTheNextStillFound) {
   ModSong song;
-  song.samples[0].lengthWords = 0x8000;  // 65,536 bytes
-  song.samples[1].lengthWords = 3;
+  song.Sample(1).lengthWords = 0x8000;  // 65,536 bytes
+  song.Sample(2).lengthWords = 3;
   Put("LONG.MOD", song.Bytes());
   ASSERT_EQ(GusLoadFile("LONG.MOD"), kGusLoaded);
   EXPECT_EQ(Gus.SampleLength[1], 65534);

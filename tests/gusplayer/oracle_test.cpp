@@ -35,8 +35,8 @@ struct RowStart {
 
 ModSong TestSong() {
   ModSong song;
-  song.samples[0] = {1000, 0, 48, 0, 1000, {}};
-  song.samples[1] = {500, 0, 40, 0, 0, {}};
+  song.Sample(1) = {1000, 0, 48, 0, 1000, {}};
+  song.Sample(2) = {500, 0, 40, 0, 0, {}};
   song.length = 3;
   song.order[0] = 0;
   song.order[1] = 1;
@@ -228,7 +228,7 @@ TEST(ChipOutput, ALoopedNoteSoundsAtItsPitch) {
   std::vector<uint8_t> sine(64);
   for (size_t i = 0; i < sine.size(); ++i)
     sine[i] = static_cast<uint8_t>(static_cast<int8_t>(std::lround(100 * std::sin(i * M_PI / 16))));
-  song.samples[0] = {32, 0, 64, 0, 32, sine};
+  song.Sample(1) = {32, 0, 64, 0, 32, sine};
   song.Cell(0, 0, 0, 1, 428);
   const auto bytes = song.Bytes();
   WriteDriveFile(drive, "SINE.MOD", bytes);

@@ -21,7 +21,7 @@ class PlayerTest : public GusFixture {
     ModSong song;
     song.tag = tag;
     song.channels = channels;
-    song.samples[0].lengthWords = 50;
+    song.Sample(1).lengthWords = 50;
     song.Cell(0, 0, 0, 1, 428);
     Put("SONG.MOD", song.Bytes());
     GusStartUp();

@@ -81,7 +81,7 @@ std::vector<uint8_t> EightChannelSong() {
   song.channels = 8;
   std::vector<uint8_t> square(64);
   for (size_t i = 0; i < square.size(); ++i) square[i] = i % 32 < 16 ? 90 : 0xA6;
-  song.samples[0] = {32, 0, 48, 0, 32, square};
+  song.Sample(1) = {32, 0, 48, 0, 32, square};
   for (int r = 0; r < 64; r += 8) song.Cell(0, r, r / 8 % 8, 1, 214 + 16 * (r / 8));
   return song.Bytes();
 }

@@ -17,8 +17,8 @@ constexpr int kC2 = 428, kA2 = 254;
 class SequencerTest : public GusFixture {
  protected:
   SequencerTest() {
-    for (auto& s : song_.samples) s = {100, 0, 40, 0, 0, {}};
-    song_.samples[1] = {100, 0, 64, 10, 50, {}};  // sample 2 loops
+    song_.samples.assign(31, {100, 0, 40, 0, 0, {}});
+    song_.Sample(2) = {100, 0, 64, 10, 50, {}};  // sample 2 loops
     song_.length = 8;
     for (int i = 0; i < 8; ++i) song_.order[i] = static_cast<uint8_t>(i);
   }
@@ -276,7 +276,7 @@ TEST_F(SequencerTest, VolumeEffects) {
       {0xE, 0xB5, 3, 0, 0},    {0x5, 0x21, 40, 40, 42}, {0x6, 0x05, 40, 40, 30},
   };
   for (const auto& c : cases) {
-    song_.samples[0].volume = static_cast<uint8_t>(c.sampleVolume);
+    song_.Sample(1).volume = static_cast<uint8_t>(c.sampleVolume);
     song_.Cell(0, 0, 0, 1, kC2, c.command, c.parameter);
     Load();
     Ticks(1);
@@ -310,7 +310,7 @@ TEST_F(SequencerTest, SampleOffsetStopsAtTheLastByte) {
 }
 
 TEST_F(SequencerTest, OddCellsStayInsideTheTables) {
-  song_.samples[2].finetune = 0xF9;  // low four bits: row 9, finetune -7
+  song_.Sample(3).finetune = 0xF9;  // low four bits: row 9, finetune -7
   song_.Cell(0, 0, 0, 3, kC2);
   song_.Cell(0, 0, 1, 1, 0xFFF);  // a period past every table: note 0
   song_.Cell(0, 0, 2, 0x1F, kC2);

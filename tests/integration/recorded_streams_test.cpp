@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/integration/program_run.h"
+#include "tests/support/mod_song.h"
 
 namespace {
 
@@ -31,35 +32,21 @@ std::vector<uint8_t> FixtureSong() {
   };
   const Sample samples[4] = {
       {512, 0, 512, 64}, {1024, 0, 1024, 48}, {2000, 0, 0, 40}, {800, 400, 400, 56}};
-  std::vector<uint8_t> song(20, 0);
-  auto word = [&](int value) {
-    song.push_back(static_cast<uint8_t>(value >> 8));
-    song.push_back(static_cast<uint8_t>(value));
-  };
+  testkit::ModSong song;
   for (int s = 0; s < 31; ++s) {
-    song.insert(song.end(), 22, 0);
     const Sample x = s < 4 ? samples[s] : Sample{0, 0, 2, 0};
-    word(x.bytes / 2);
-    song.push_back(0);
-    song.push_back(static_cast<uint8_t>(x.volume));
-    word(x.loopStart / 2);
-    word(x.loopBytes > 0 ? x.loopBytes / 2 : 1);
+    testkit::ModSample& entry = song.Sample(s + 1);
+    entry.lengthWords = static_cast<uint16_t>(x.bytes / 2);
+    entry.volume = static_cast<uint8_t>(x.volume);
+    entry.loopStartWords = static_cast<uint16_t>(x.loopStart / 2);
+    entry.loopLengthWords = static_cast<uint16_t>(x.loopBytes > 0 ? x.loopBytes / 2 : 1);
   }
-  song.push_back(3);
-  song.push_back(127);
-  std::vector<uint8_t> order(128, 0);
-  order[1] = 1;
-  song.insert(song.end(), order.begin(), order.end());
-  for (char c : std::string("M.K.")) song.push_back(static_cast<uint8_t>(c));
+  song.length = 3;
+  song.order[1] = 1;
   const int periods[] = {428, 381, 339, 320, 285, 254, 226, 214};
   for (int pattern = 0; pattern < 2; ++pattern) {
-    std::vector<uint8_t> cells(1024, 0);
-    auto note = [&](int row, int channel, int sample, int period, int effect, int param) {
-      uint8_t* cell = &cells[16 * row + 4 * channel];
-      cell[0] = static_cast<uint8_t>((sample & 0x10) | (period >> 8));
-      cell[1] = static_cast<uint8_t>(period);
-      cell[2] = static_cast<uint8_t>((sample & 0x0F) << 4 | effect);
-      cell[3] = static_cast<uint8_t>(param);
+    const auto note = [&](int row, int channel, int sample, int period, int effect, int param) {
+      song.Cell(pattern, row, channel, sample, period, effect, param);
     };
     for (int row = 0; row < 64; row += 4) note(row, 0, 1, periods[(row / 4 + pattern) % 8], 0, 0);
     for (int row = 2; row < 64; row += 8)
@@ -67,20 +54,23 @@ std::vector<uint8_t> FixtureSong() {
     for (int row = 0; row < 64; row += 16) note(row, 2, 3, periods[5 + pattern], 0, 0);
     for (int row = 6; row < 64; row += 12) note(row, 3, 4, periods[row % 8], 0xA, 0x01);
     if (pattern == 1) note(40, 0, 0, 0, 0xD, 0x00);
-    song.insert(song.end(), cells.begin(), cells.end());
   }
-  for (int i = 0; i < 512; ++i) song.push_back(i % 32 < 16 ? 0x50 : 0xB0);
-  for (int i = 0; i < 1024; ++i) song.push_back(static_cast<uint8_t>((i % 64) * 4 - 128));
-  uint32_t noise = 12345;
+  std::vector<uint8_t>& square = song.Sample(1).data;
+  for (int i = 0; i < 512; ++i) square.push_back(i % 32 < 16 ? 0x50 : 0xB0);
+  std::vector<uint8_t>& saw = song.Sample(2).data;
+  for (int i = 0; i < 1024; ++i) saw.push_back(static_cast<uint8_t>((i % 64) * 4 - 128));
+  std::vector<uint8_t>& noise = song.Sample(3).data;
+  uint32_t seed = 12345;
   for (int i = 0; i < 2000; ++i) {
-    noise = noise * 1103515245u + 12345u;
-    song.push_back(static_cast<uint8_t>(noise >> 24));
+    seed = seed * 1103515245u + 12345u;
+    noise.push_back(static_cast<uint8_t>(seed >> 24));
   }
+  std::vector<uint8_t>& triangle = song.Sample(4).data;
   for (int i = 0; i < 800; ++i) {
     const int t = i % 100;
-    song.push_back(static_cast<uint8_t>((t < 50 ? t : 100 - t) * 4 - 100));
+    triangle.push_back(static_cast<uint8_t>((t < 50 ? t : 100 - t) * 4 - 100));
   }
-  return song;
+  return song.Bytes();
 }
 
 std::string Fnv1a(const std::vector<uint8_t>& bytes) {

@@ -42,4 +42,7 @@ cmp -s "$settings" "$work/damaged.ini" || fail "the damaged settings file was ch
 (cd / && "$bin/quillbox-letter" text "$drive/HELLO.LTR" "$work/hello.txt") 2>"$work/err" \
   || fail "quillbox-letter: $(cat "$work/err")"
 grep -q "Dear reader" "$work/hello.txt" 2>/dev/null || fail "quillbox-letter did not replay the letter"
+(cd / && "$bin/quillbox-render" MUSIC/MORNING.MOD "$work/morning.wav" --player gus --seconds 1) \
+  2>"$work/err" || fail "quillbox-render: $(cat "$work/err")"
+[[ -s $work/morning.wav ]] || fail "quillbox-render wrote nothing"
 exit "$failed"

@@ -52,6 +52,8 @@ quillbox_part_probe(Screen quillbox_screen REACHES screen/screen.h screen/region
 quillbox_part_probe(Effects quillbox_effects REACHES effects/star_field.h screen/screen.h
   AVOIDS letters/letters.h shell/resource_file.h shell/shell_program.h tools/tools.h
          sbplayer/sb_player.h gusplayer/gus_player.h)
+quillbox_part_probe(ModFormat "quillbox_mod_format;quillbox_pc" REACHES modformat/mod_writer.h
+  AVOIDS ${above_players} sbplayer/sb_player.h gusplayer/gus_player.h)
 quillbox_part_probe(SbPlayer quillbox_sbplayer REACHES sbplayer/sb_player.h
   AVOIDS ${above_players} gusplayer/gus_player.h)
 quillbox_part_probe(GusPlayer quillbox_gusplayer REACHES gusplayer/gus_player.h

@@ -233,9 +233,9 @@ TEST_P(SbEachModel, LoadSetsTheMixerChip) {
   {
     const Model& m = kModels[GetParam()];
     sbtest::MachineRig rig(m.model);
-    sbtest::ModSpec mod;
+    testkit::ModSong mod;
     mod.samples = {{100, 0, 64, 0, 0}};
-    rig.drive.Write("SONG.MOD", sbtest::BuildMod(mod));
+    rig.drive.Write("SONG.MOD", mod.Bytes());
     SbStartUp();
     ASSERT_TRUE(SbDetect());
     ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);

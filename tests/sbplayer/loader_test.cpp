@@ -11,47 +11,44 @@ using namespace sbplayer;
 
 namespace {
 
-using sbtest::Cell;
-using sbtest::ModSpec;
-using sbtest::SampleByte;
+using testkit::ModSong;
+using testkit::SampleByte;
 
-bool Load(sbtest::MachineRig& rig, const ModSpec& mod) {
-  rig.drive.Write("SONG.MOD", sbtest::BuildMod(mod));
+bool Load(sbtest::MachineRig& rig, const ModSong& mod) {
+  rig.drive.Write("SONG.MOD", mod.Bytes());
   Sb.ModuleFileName = "SONG.MOD";
   return ReadModuleFile();
 }
 
-ModSpec TwoSampleSong(const std::string& tag, int channels) {
-  ModSpec mod;
+ModSong TwoSampleSong(const std::string& tag, int channels) {
+  ModSong mod;
   mod.tag = tag;
   mod.channels = channels;
   mod.samples = {{0x12, 0, 40, 0x03, 0x05}, {50, 0, 64, 0, 0}};
-  mod.patterns = 2;
-  mod.orders = {1, 0, 1};
-  mod.songLength = 3;
-  mod.Put(0, 1, 1, Cell(1, 428, 0, 0));
-  mod.Put(1, 64, channels, Cell(2, 214, 0xC, 0x20));
+  mod.patternCount = 2;
+  mod.order = {1, 0, 1};
+  mod.length = 3;
+  mod.Cell(0, 0, 0, 1, 428);
+  mod.Cell(1, 63, channels - 1, 2, 214, 0xC, 0x20);
   return mod;
 }
 
 struct Variant {
   const char* name;
-  const char* tag;
-  bool fifteen;
+  const char* tag;  // empty: the 15-sample layout
   int channels;
   uint16_t outputShift;
 };
 
 TEST(ModuleLoader, ReadsEachLayoutIntoTheStore) {
-  const Variant variants[] = {{"M.K.", "M.K.", false, 4, 2},
-                              {"FLT4", "FLT4", false, 4, 2},
-                              {"8CHN", "8CHN", false, 8, 3},
-                              {"15 samples", "", true, 4, 2}};
+  const Variant variants[] = {{"M.K.", "M.K.", 4, 2},
+                              {"FLT4", "FLT4", 4, 2},
+                              {"8CHN", "8CHN", 8, 3},
+                              {"15 samples", "", 4, 2}};
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
     sbtest::MachineRig rig;
-    ModSpec mod = TwoSampleSong(v.tag, v.channels);
-    mod.fifteen = v.fifteen;
+    ModSong mod = TwoSampleSong(v.tag, v.channels);
     ASSERT_TRUE(Load(rig, mod));
     EXPECT_EQ(Sb.ChannelCount, v.channels);
     EXPECT_EQ(Sb.OutputShift, v.outputShift);
@@ -83,7 +80,7 @@ TEST(ModuleLoader, ReadsEachLayoutIntoTheStore) {
 
 TEST(ModuleLoader, AnUnknownTagIsReadAsTheOldLayout) {
   sbtest::MachineRig rig;
-  ModSpec mod = TwoSampleSong("M!K!", 4);
+  ModSong mod = TwoSampleSong("M!K!", 4);
   ASSERT_TRUE(Load(rig, mod));
   // 15 headers are read from a 31-header file: the order list is taken from offset 472, inside
   // the sample headers, and samples 16-31 are empty.
@@ -95,13 +92,12 @@ TEST(ModuleLoader, AnUnknownTagIsReadAsTheOldLayout) {
 
 TEST(ModuleLoader, FifteenSampleSongKeepsTheLastSongsVolumesAbove15) {
   sbtest::MachineRig rig;
-  ModSpec first = TwoSampleSong("M.K.", 4);
+  ModSong first = TwoSampleSong("M.K.", 4);
   first.samples.resize(20, {4, 0, 64, 0, 0});
   first.samples[17].volume = 33;  // sample 18
   ASSERT_TRUE(Load(rig, first));
   SbFreeModule();
-  ModSpec old = TwoSampleSong("", 4);
-  old.fifteen = true;
+  ModSong old = TwoSampleSong("", 4);
   ASSERT_TRUE(Load(rig, old));
   EXPECT_EQ(Sb.SampleTable[18].length, 0);
   EXPECT_EQ(Sb.SampleTable[18].volume, 33);
@@ -109,8 +105,8 @@ TEST(ModuleLoader, FifteenSampleSongKeepsTheLastSongsVolumesAbove15) {
 
 TEST(ModuleLoader, BytesAfterTheSamplesShiftWhereSamplesAreRead) {
   sbtest::MachineRig rig;
-  ModSpec mod = TwoSampleSong("M.K.", 4);
-  mod.appended.assign(1024, 0xEE);
+  ModSong mod = TwoSampleSong("M.K.", 4);
+  mod.trailer.assign(1024, 0xEE);
   ASSERT_TRUE(Load(rig, mod));
   // The samples are taken as the file's last bytes, and a third whole pattern now fits.
   EXPECT_EQ(Sb.PatternCount, 3);
@@ -121,10 +117,14 @@ TEST(ModuleLoader, BytesAfterTheSamplesShiftWhereSamplesAreRead) {
 
 TEST(ModuleLoader, EmptyAndHalvedLengthWords) {
   sbtest::MachineRig rig;
-  ModSpec mod = TwoSampleSong("M.K.", 4);
+  ModSong mod = TwoSampleSong("M.K.", 4);
   // 0 words: no block, nothing read; 8000h words lose their top bit when doubled.
-  mod.samples = {{0, 0, 64, 0, 0}, {0x8000, 0, 64, 0, 0}, {8, 0, 64, 0, 0}};
-  ASSERT_TRUE(Load(rig, mod));
+  mod.samples = {{0, 0, 64, 0, 0}, {0, 0, 64, 0, 0}, {8, 0, 64, 0, 0}};
+  std::vector<uint8_t> bytes = mod.Bytes();
+  bytes[20 + 30 + 22] = 0x80;  // sample 2 says 8000h words, with no bytes behind it
+  rig.drive.Write("SONG.MOD", bytes);
+  Sb.ModuleFileName = "SONG.MOD";
+  ASSERT_TRUE(ReadModuleFile());
   EXPECT_EQ(Sb.SampleTable[1].length, 0);
   EXPECT_EQ(Sb.SampleTable[1].data, nullptr);
   EXPECT_EQ(Sb.SampleTable[2].length, 0);
@@ -155,9 +155,9 @@ TEST(ModuleLoader, DamagedFilesFailAndHoldNothing) {
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.name);
     sbtest::MachineRig rig;
-    ModSpec mod = TwoSampleSong("M.K.", 4);
+    ModSong mod = TwoSampleSong("M.K.", 4);
     mod.samples[1].lengthWords = 2000;  // 4000 bytes
-    std::vector<uint8_t> bytes = sbtest::BuildMod(mod);
+    std::vector<uint8_t> bytes = mod.Bytes();
     bytes.resize(d.keepBytes);
     rig.drive.Write("CUT.MOD", bytes);
     Sb.ModuleFileName = "CUT.MOD";
@@ -171,9 +171,9 @@ TEST(ModuleLoader, DamagedFilesFailAndHoldNothing) {
 
 TEST(ModuleLoader, AFileWithNoWholePatternLoadsWithNone) {
   sbtest::MachineRig rig;
-  ModSpec mod = TwoSampleSong("M.K.", 4);
-  mod.patterns = 0;
-  mod.patternData.clear();
+  ModSong mod = TwoSampleSong("M.K.", 4);
+  mod.patternCount = 0;
+  mod.patterns.clear();
   ASSERT_TRUE(Load(rig, mod));
   EXPECT_EQ(Sb.PatternCount, 0);
   EXPECT_EQ(Sb.SampleTable[2].data[0], SampleByte(2, 0));
@@ -181,8 +181,8 @@ TEST(ModuleLoader, AFileWithNoWholePatternLoadsWithNone) {
 
 TEST(ModuleLoader, SongLengthAbove128CountsAs128) {
   sbtest::MachineRig rig;
-  ModSpec mod = TwoSampleSong("M.K.", 4);
-  mod.songLength = 200;
+  ModSong mod = TwoSampleSong("M.K.", 4);
+  mod.length = 200;
   ASSERT_TRUE(Load(rig, mod));
   EXPECT_EQ(Sb.SongLength, 128);
 }

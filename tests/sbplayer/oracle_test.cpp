@@ -35,26 +35,24 @@ struct RowStart {
 
 // Three patterns with speed and tempo changes, a pattern break and a position jump.
 std::vector<uint8_t> TestSong() {
-  sbtest::ModSpec mod;
+  testkit::ModSong mod;
   mod.samples = {{500, 0, 48, 0, 500}, {250, 0, 40, 0, 0}};
-  mod.patterns = 3;
-  mod.orders = {0, 1, 2};
-  mod.songLength = 3;
+  mod.patternCount = 3;
+  mod.order = {0, 1, 2};
+  mod.length = 3;
   const int melody[] = {428, 381, 339, 320, 285, 254, 226, 214, 240, 269, 302, 360};
   for (int p = 0; p < 3; ++p) {
-    for (int r = 0; r < 64; r += 2)
-      mod.Put(p, r + 1, 1, sbtest::Cell(1, melody[(r / 2 + p) % 12], 0, 0));
-    for (int r = 1; r < 64; r += 4)
-      mod.Put(p, r + 1, 2, sbtest::Cell(2, melody[(r + 5 * p) % 12] * 2, 0, 0));
+    for (int r = 0; r < 64; r += 2) mod.Cell(p, r, 0, 1, melody[(r / 2 + p) % 12]);
+    for (int r = 1; r < 64; r += 4) mod.Cell(p, r, 1, 2, melody[(r + 5 * p) % 12] * 2);
   }
-  mod.Put(0, 1, 4, sbtest::Cell(0, 0, 0xF, 0x05));
-  mod.Put(0, 21, 4, sbtest::Cell(0, 0, 0xF, 0x96));
-  mod.Put(0, 41, 4, sbtest::Cell(0, 0, 0xD, 0x00));
-  mod.Put(1, 31, 4, sbtest::Cell(0, 0, 0xF, 0x7D));
-  mod.Put(1, 51, 4, sbtest::Cell(0, 0, 0xF, 0x03));
-  mod.Put(1, 61, 4, sbtest::Cell(0, 0, 0xB, 0x02));
-  mod.Put(2, 11, 4, sbtest::Cell(0, 0, 0xF, 0x06));
-  return sbtest::BuildMod(mod);
+  mod.Cell(0, 0, 3, 0, 0, 0xF, 0x05);
+  mod.Cell(0, 20, 3, 0, 0, 0xF, 0x96);
+  mod.Cell(0, 40, 3, 0, 0, 0xD, 0x00);
+  mod.Cell(1, 30, 3, 0, 0, 0xF, 0x7D);
+  mod.Cell(1, 50, 3, 0, 0, 0xF, 0x03);
+  mod.Cell(1, 60, 3, 0, 0, 0xB, 0x02);
+  mod.Cell(2, 10, 3, 0, 0, 0xF, 0x06);
+  return mod.Bytes();
 }
 
 // The rows as the player's sequencer makes them ready, until rowCount have been seen. The

@@ -27,14 +27,13 @@ using platform::SbModel;
 
 // One pattern of 64 rows: channel 1 plays a steady full-scale sample at volume 3 x row, so
 // every row has its own output byte; row 5 drops to speed 3, row 1 brings back speed 6.
-sbtest::ModSpec RowMarkedSong() {
-  sbtest::ModSpec mod;
+testkit::ModSong RowMarkedSong() {
+  testkit::ModSong mod;
   mod.samples = {{500, 0, 64, 0, 500}};
   mod.fill = 0x7F;
-  for (int r = 1; r <= 64; ++r)
-    mod.Put(0, r, 1, sbtest::Cell(1, 428, 0xC, static_cast<uint8_t>(3 * r)));
-  mod.Put(0, 1, 2, sbtest::Cell(0, 0, 0xF, 6));
-  mod.Put(0, 5, 2, sbtest::Cell(0, 0, 0xF, 3));
+  for (int r = 1; r <= 64; ++r) mod.Cell(0, r - 1, 0, 1, 428, 0xC, static_cast<uint8_t>(3 * r));
+  mod.Cell(0, 0, 1, 0, 0, 0xF, 6);
+  mod.Cell(0, 4, 1, 0, 0, 0xF, 3);
   return mod;
 }
 
@@ -121,7 +120,7 @@ TEST_P(SbStream, TheCardPlaysTheMixedRowsInSongOrder) {
     const std::string raw = (out.root() / "raw.wav").string();
     {
       sbtest::MachineRig rig(c.model, raw);
-      rig.drive.Write("SONG.MOD", sbtest::BuildMod(RowMarkedSong()));
+      rig.drive.Write("SONG.MOD", RowMarkedSong().Bytes());
       SbStartUp();
       ASSERT_TRUE(SbDetect());
       Sb.StereoOutput = c.stereo;
@@ -168,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Models, SbStream,
 
 TEST(SbPlayback, FadeStepsDownByTwoEachRowThenStopRestoresTheTimer) {
   sbtest::MachineRig rig(SbModel::kSb16);
-  rig.drive.Write("SONG.MOD", sbtest::BuildMod(RowMarkedSong()));
+  rig.drive.Write("SONG.MOD", RowMarkedSong().Bytes());
   SbStartUp();
   ASSERT_TRUE(SbDetect());
   const pc::InterruptHandler bios = pc::GetVector(8);
@@ -202,7 +201,7 @@ TEST(SbPlayback, FadeStepsDownByTwoEachRowThenStopRestoresTheTimer) {
 
 TEST(SbPlayback, LoadResultsAndTheExitHandler) {
   sbtest::MachineRig rig(SbModel::kSb16);
-  std::vector<uint8_t> cut = sbtest::BuildMod(RowMarkedSong());
+  std::vector<uint8_t> cut = RowMarkedSong().Bytes();
   cut.resize(900);  // less than its own samples
   rig.drive.Write("CUT.MOD", cut);
   static bool chained = false;
@@ -215,7 +214,7 @@ TEST(SbPlayback, LoadResultsAndTheExitHandler) {
   EXPECT_EQ(SbLoadModule("CUT.MOD", 22), -3);
   SbFreeModule();
   SbFreeModule();
-  rig.drive.Write("SONG.MOD", sbtest::BuildMod(RowMarkedSong()));
+  rig.drive.Write("SONG.MOD", RowMarkedSong().Bytes());
   ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);
   SbStartPlaying();
   PlayFor(0.3);
@@ -234,7 +233,7 @@ namespace {
 
 TEST(SbPlayback, ASongChangeOnThe16PlaysOnAfterTheDspReset) {
   sbtest::MachineRig rig(SbModel::kSb16);
-  rig.drive.Write("SONG.MOD", sbtest::BuildMod(RowMarkedSong()));
+  rig.drive.Write("SONG.MOD", RowMarkedSong().Bytes());
   SbStartUp();
   ASSERT_TRUE(SbDetect());
   ASSERT_EQ(SbLoadModule("SONG.MOD", 22), 0);

@@ -19,16 +19,16 @@ using namespace shell;
 namespace {
 
 // A steady tone on channel 1 of every row, so every block is audible.
-sbtest::ModSpec ToneSong() {
-  sbtest::ModSpec mod;
+testkit::ModSong ToneSong() {
+  testkit::ModSong mod;
   mod.samples = {{1000, 0, 64, 0, 1000}};
-  for (int r = 1; r <= 64; ++r) mod.Put(0, r, 1, sbtest::Cell(1, 428, 0, 0));
+  for (int r = 1; r <= 64; ++r) mod.Cell(0, r - 1, 0, 1, 428);
   return mod;
 }
 
 TEST(SbProgramRun, DetectsPlaysFadesAndRestoresTheTimer) {
   sbtest::TempDrive drive;
-  drive.Write("Datamod.QBX", sbtest::BuildMod(ToneSong()));
+  drive.Write("Datamod.QBX", ToneSong().Bytes());
   {
     std::ofstream keys(drive.root() / "keys.txt");
     keys << "wait 5\nkey S\nwait 60\nkey Space\nwait 150\n";

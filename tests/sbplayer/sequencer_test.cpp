@@ -36,8 +36,10 @@ class Song : public ::testing::Test {
   }
   void TearDown() override { Sb.PatternStore.fill(nullptr); }
 
-  void Put(int pattern, int row, int channel, std::array<uint8_t, 4> cell) {
-    std::copy(cell.begin(), cell.end(),
+  // A cell straight into the pattern store, rows and channels counted from 1 as the player
+  // counts them.
+  void Put(int pattern, int row, int channel, modfile::CellBytes cell) {
+    std::copy(std::begin(cell.bytes), std::end(cell.bytes),
               blocks_[pattern].begin() + 32 * (row - 1) + 4 * (channel - 1));
   }
   void Start() {
@@ -54,7 +56,7 @@ class Song : public ::testing::Test {
   void MarkRows() {
     for (int p = 0; p < 4; ++p)
       for (int r = 1; r <= 64; ++r)
-        Put(p, r, 4, sbtest::Cell(0, 0, 0, static_cast<uint8_t>(p * 64 + r - 1)));
+        Put(p, r, 4, modfile::EncodeCell(0, 0, 0, static_cast<uint8_t>(p * 64 + r - 1)));
   }
   int Mark() const { return Sb.CurrentPattern[32 * (Sb.Row - 1) + 4 * 3 + 3]; }
 
@@ -104,8 +106,8 @@ TEST_F(Song, RowsWalkThroughTheOrderListAndRepeat) {
 
 TEST_F(Song, PatternBreakEndsThePatternAfterTheWholeRow) {
   MarkRows();
-  Put(0, 10, 1, sbtest::Cell(0, 0, 0xD, 0x20));
-  Put(0, 10, 3, sbtest::Cell(2, 428, 0, 0));
+  Put(0, 10, 1, modfile::EncodeCell(0, 0, 0xD, 0x20));
+  Put(0, 10, 3, modfile::EncodeCell(2, 428, 0, 0));
   Start();
   for (int i = 1; i < 10; ++i) Step();
   EXPECT_EQ(Sb.Row, 10);
@@ -125,7 +127,7 @@ TEST_F(Song, PositionJumps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.target));
     MarkRows();
-    Put(0, 5, 2, sbtest::Cell(0, 0, 0xB, c.target));
+    Put(0, 5, 2, modfile::EncodeCell(0, 0, 0xB, c.target));
     Start();
     for (int i = 1; i < 5; ++i) Step();
     Step();
@@ -164,7 +166,7 @@ TEST_F(Song, SpeedAndTempo) {
     Sb.Speed = 6;
     Sb.Tempo = 125;
     Sb.TempoUnit = 44;
-    Put(0, 1, 1, sbtest::Cell(0, 0, 0xF, c.param));
+    Put(0, 1, 1, modfile::EncodeCell(0, 0, 0xF, c.param));
     Start();
     EXPECT_EQ(Sb.Speed, c.speed);
     EXPECT_EQ(Sb.Tempo, c.tempo);
@@ -175,13 +177,13 @@ TEST_F(Song, SpeedAndTempo) {
 }
 
 TEST_F(Song, TriggersVolumesAndOffsets) {
-  Put(0, 1, 1, sbtest::Cell(1, 428, 0xC, 0x50));  // volume 80, above the sample's range
-  Put(0, 1, 2, sbtest::Cell(1, 428, 0xE, 0xC5));  // note cut: silent from the row's start
-  Put(0, 1, 3, sbtest::Cell(1, 428, 0xE, 0x15));  // other E commands do nothing
-  Put(0, 1, 4, sbtest::Cell(1, 428, 0x9, 0x02));  // start at byte 512
-  Put(0, 2, 1, sbtest::Cell(2, 0, 0, 0));         // a sample without a note stands still
-  Put(0, 2, 2, sbtest::Cell(0, 214, 0, 0));       // a note without a sample changes nothing
-  Put(0, 2, 3, sbtest::Cell(0x20, 214, 0, 0));    // sample 32 does not exist: no sample
+  Put(0, 1, 1, modfile::EncodeCell(1, 428, 0xC, 0x50));  // volume 80, above the sample's range
+  Put(0, 1, 2, modfile::EncodeCell(1, 428, 0xE, 0xC5));  // note cut: silent from the row's start
+  Put(0, 1, 3, modfile::EncodeCell(1, 428, 0xE, 0x15));  // other E commands do nothing
+  Put(0, 1, 4, modfile::EncodeCell(1, 428, 0x9, 0x02));  // start at byte 512
+  Put(0, 2, 1, modfile::EncodeCell(2, 0, 0, 0));         // a sample without a note stands still
+  Put(0, 2, 2, modfile::EncodeCell(0, 214, 0, 0));       // a note without a sample changes nothing
+  Put(0, 2, 3, modfile::EncodeCell(0x20, 214, 0, 0));    // sample 32 does not exist: no sample
   Start();
   EXPECT_EQ(Sb.Channels[1].volume, 80);
   EXPECT_EQ(Sb.Channels[2].volume, 0);
@@ -205,11 +207,11 @@ TEST_F(Song, TriggersVolumesAndOffsets) {
 }
 
 TEST_F(Song, SlidesChangeTheStepOncePerRow) {
-  Put(0, 1, 1, sbtest::Cell(1, 428, 0, 0));
-  Put(0, 2, 1, sbtest::Cell(0, 0, 0x1, 3));
-  Put(0, 3, 1, sbtest::Cell(0, 0, 0x1, 3));
-  Put(0, 4, 1, sbtest::Cell(0, 0, 0x2, 2));
-  Put(0, 5, 1, sbtest::Cell(0, 0, 0, 0));
+  Put(0, 1, 1, modfile::EncodeCell(1, 428, 0, 0));
+  Put(0, 2, 1, modfile::EncodeCell(0, 0, 0x1, 3));
+  Put(0, 3, 1, modfile::EncodeCell(0, 0, 0x1, 3));
+  Put(0, 4, 1, modfile::EncodeCell(0, 0, 0x2, 2));
+  Put(0, 5, 1, modfile::EncodeCell(0, 0, 0, 0));
   Start();
   EXPECT_EQ(Sb.Channels[1].step, 24548u);
   Step();  // (30929 - 26008) / 6 = 820.17
@@ -224,12 +226,12 @@ TEST_F(Song, SlidesChangeTheStepOncePerRow) {
 }
 
 TEST_F(Song, SlideRoundingSpeedZeroAndTableEnds) {
-  Put(0, 1, 1, sbtest::Cell(1, 428, 0xF, 2));
-  Put(0, 2, 1, sbtest::Cell(0, 0, 0x1, 3));  // 4921 / 2 = 2460.5: halves go to even
-  Put(0, 1, 2, sbtest::Cell(1, 31, 0, 0));
-  Put(0, 2, 2, sbtest::Cell(0, 0, 0x1, 0xFF));  // past the highest note: no change
-  Put(0, 1, 3, sbtest::Cell(1, 1712, 0, 0));
-  Put(0, 2, 3, sbtest::Cell(0, 0, 0x2, 0xFF));  // past the lowest note: to the table's end
+  Put(0, 1, 1, modfile::EncodeCell(1, 428, 0xF, 2));
+  Put(0, 2, 1, modfile::EncodeCell(0, 0, 0x1, 3));  // 4921 / 2 = 2460.5: halves go to even
+  Put(0, 1, 2, modfile::EncodeCell(1, 31, 0, 0));
+  Put(0, 2, 2, modfile::EncodeCell(0, 0, 0x1, 0xFF));  // past the highest note: no change
+  Put(0, 1, 3, modfile::EncodeCell(1, 1712, 0, 0));
+  Put(0, 2, 3, modfile::EncodeCell(0, 0, 0x2, 0xFF));  // past the lowest note: to the table's end
   Start();
   Step();
   EXPECT_EQ(Sb.Channels[1].step, 24548u + 2460);
@@ -238,8 +240,8 @@ TEST_F(Song, SlideRoundingSpeedZeroAndTableEnds) {
             StepForPeriod(1712) +
                 static_cast<uint32_t>(
                     std::lrint((double(StepForPeriod(1712)) - double(StepForPeriod(1616))) / 2)));
-  Put(0, 3, 1, sbtest::Cell(0, 0, 0xF, 0));
-  Put(0, 4, 1, sbtest::Cell(0, 0, 0x1, 3));
+  Put(0, 3, 1, modfile::EncodeCell(0, 0, 0xF, 0));
+  Put(0, 4, 1, modfile::EncodeCell(0, 0, 0x1, 3));
   Step();
   const uint32_t before = Sb.Channels[1].step;
   Step();
@@ -247,7 +249,7 @@ TEST_F(Song, SlideRoundingSpeedZeroAndTableEnds) {
 }
 
 TEST_F(Song, StereoRoutesChannelsToTheirSides) {
-  for (int c = 1; c <= 4; ++c) Put(0, 1, c, sbtest::Cell(1, 428, 0, 0));
+  for (int c = 1; c <= 4; ++c) Put(0, 1, c, modfile::EncodeCell(1, 428, 0, 0));
   Sb.MixStereo = true;
   Start();
   EXPECT_EQ(Sb.Channels[1].mixRoutine, MixRoutine::kLeft);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "sbplayer/mod_writer.h"
+#include "modformat/mod_writer.h"
 
 std::vector<uint8_t> SquareSong(const std::vector<SquareNote>& notes) {
   constexpr int kSampleBytes = 1024;

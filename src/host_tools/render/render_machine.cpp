@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "platform/dos/write_protection.h"
 #include "platform/hosts/install_paths.h"
@@ -14,9 +15,30 @@ namespace host_tools {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A song named by a relative path that the current folder lacks is looked for beside the tool,
+// then in the shipped folder of an installed tool (the default song, MUSIC/...).
+fs::path LocateSong(const std::string& given) {
+  std::error_code error;
+  const fs::path path(given);
+  if (path.is_absolute() || fs::exists(path, error)) return fs::absolute(path, error);
+  std::vector<fs::path> folders;
+  if (const fs::path self = platform::ThisExecutable(); !self.empty()) {
+    folders.push_back(self.parent_path());
+    if (const auto shipped = platform::ShippedFolderOf(self)) folders.push_back(*shipped);
+  }
+  folders.emplace_back("/usr/share/quillbox");
+  for (const fs::path& folder : folders)
+    if (fs::is_regular_file(folder / path, error)) return folder / path;
+  return fs::absolute(path, error);
+}
+
+}  // namespace
+
 std::optional<fs::path> FindRenderSong(const RenderOptions& options) {
   std::error_code error;
-  const fs::path song = fs::absolute(options.song, error);
+  const fs::path song = LocateSong(options.song);
   if (error || !fs::is_regular_file(song, error)) {
     std::fprintf(stderr, "quillbox-render: cannot load %s: file not found\n", options.song.c_str());
     return std::nullopt;

@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
       "what it heard as WAV.",
       "quillbox-render"};
   command_line::SetStyle(app);
-  app.add_option("SONG", options.song, "the MOD file")->required();
+  app.add_option("SONG", options.song,
+                 "the MOD file (a relative name the current folder lacks: beside the tool, "
+                 "else in /usr/share/quillbox)")
+      ->required();
   app.add_option("OUT.wav", options.out, "the WAV file to write")->required();
   app.add_option("--player", player, "the player: sb or gus")->type_name("sb|gus")->required();
   app.add_option("--card", card, "the Sound Blaster model (default sb16)")
@@ -59,8 +62,7 @@ int main(int argc, char** argv) {
       ->type_name("N");
   app.add_flag("--raw", options.raw, "the card's own stream instead of the mix");
   app.add_option("--card-level", cardLevel,
-                 "the mix with every card as loud as the others (matched, default), or at the "
-                 "card's own mixer's level (as-card)")
+                 "the card as loud as the others (default), or at its own mixer's level")
       ->type_name("matched|as-card");
   if (const auto code = command_line::Parse(app, argc, argv, kRenderSongNotLoaded)) return *code;
 

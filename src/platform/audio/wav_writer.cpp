@@ -9,7 +9,10 @@
 #include "platform/hosts/output_file.h"
 
 namespace platform {
+
 namespace {
+
+constexpr size_t kBufferBytes = size_t{1} << 20;
 
 void PutLe(std::array<uint8_t, 44>& header, size_t at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -75,6 +78,11 @@ bool WavWriter::Open(const std::string& path, uint32_t rateHz, uint16_t channels
     return false;
   }
   file_ = std::fopen(output_->temporary().c_str(), "wb");
+  // A large buffer: a minute of CD-rate audio in ten writes rather than two and a half thousand.
+  if (file_ != nullptr) {
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
+  }
   const auto header = Header(rateHz, channels, bitsPerSample);
   if (file_ == nullptr || std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
     Fail(std::strerror(errno));

@@ -43,6 +43,7 @@ class WavWriter {
  private:
   void Fail(std::string why);
   std::unique_ptr<OutputFile> output_;
+  std::unique_ptr<char[]> buffer_;  // the file's (declared first: it outlives the file)
   std::FILE* file_ = nullptr;
   uint64_t dataBytes_ = 0;
   uint16_t frameBytes_ = 1;

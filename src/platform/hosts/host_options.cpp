@@ -140,8 +140,7 @@ void DescribeOptions(CLI::App& app, MachineConfig& c, Given& g) {
       ->type_name("DB")
       ->group(levels);
   app.add_option("--card-level", g.cardLevel,
-                 "every card as loud as the others (matched, default), or each at its own "
-                 "mixer's level (as-card)")
+                 "each card as loud as the others (default), or at its own mixer's level")
       ->type_name("matched|as-card")
       ->group(levels);
   app.add_option("--sb-gain", g.sbGain, "added to the Sound Blaster's level in the mix, -60 to +24")

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sbplayer/mod_format.h"
+#include "modformat/mod_format.h"
 
 namespace modfile {
 

@@ -1,4 +1,4 @@
-#include "sbplayer/mod_writer.h"
+#include "modformat/mod_writer.h"
 
 #include <algorithm>
 #include <cstring>
