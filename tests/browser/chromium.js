@@ -6,7 +6,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const kDeadlineMs = 120000;
+const kDeadlineMs = Number(process.env.QUILLBOX_PAGE_DEADLINE_MS) || 120000;
 
 class Chromium {
   constructor() {

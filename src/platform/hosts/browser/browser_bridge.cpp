@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/keyboard.h"
 #include "platform/devices/video.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_names.h"
@@ -94,6 +95,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quillbox_browser_key_up(const char* code) {
     backend->keys().KeyUp(code);
 }
 
+// The keys still on their way: waiting in the page's queue or in the BIOS buffer.
+extern "C" EMSCRIPTEN_KEEPALIVE int quillbox_browser_keys_waiting() {
+  platform::BrowserBackend* backend = platform::RunningBrowserBackend();
+  if (backend == nullptr) return 0;
+  return static_cast<int>(backend->keys().size()) +
+         platform::CurrentMachine().keyboard().waitingKeys();
+}
+
 // The display as the monitor shows it now, text mode included, as 640 x 400 RGBA bytes, valid
 // until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* quillbox_browser_screen(double frame) {
@@ -112,21 +121,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* quillbox_browser_screen(double frame) {
   return rgba.data();
 }
 
-// The host name an uploaded file (alone in folder under hostName) takes in the drive's root: the
-// name DOS shows for it (its own 8.3 name, else its NAME~1.EXT alias); "" when drive C: already
-// shows a file of that name (the user's or a shipped one), which an upload never replaces.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* quillbox_browser_upload_name(const char* folder,
-                                                                         const char* hostName) {
+// The host name the one file waiting in the uploads folder takes in the drive's root: the name
+// DOS shows for it (its own 8.3 name, else its NAME~1.EXT alias); "" when drive C: already shows
+// a file of that name (the user's or a shipped one), which an upload never replaces.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillbox_browser_upload_name() {
   namespace fs = std::filesystem;
   namespace dosnames = platform::dosnames;
   static std::string name;
   name.clear();
   std::error_code error;
-  const fs::path upload = fs::canonical(folder, error);
+  const fs::path upload = fs::canonical("/uploads", error);
   if (error) return name.c_str();
   std::string dosName;
-  for (const auto& entry : dosnames::ListDirectory(upload, upload))
-    if (entry.hostPath.filename() == hostName) dosName = entry.dosName;
+  const auto entries = dosnames::ListDirectory(upload, upload);
+  if (entries.size() == 1) dosName = entries.front().dosName;
   if (dosName.empty()) return name.c_str();
   if (platform::RunningBrowserBackend() == nullptr) return name.c_str();
   const fs::path taken = platform::CurrentMachine().dos().Resolve("C:\\" + dosName);

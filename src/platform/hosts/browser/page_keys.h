@@ -3,6 +3,7 @@
 // frame and handed on in order while the BIOS buffer has room, so a fast typist loses nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -30,6 +31,7 @@ class PageKeys {
   // buffer has no room for.
   void Deliver(Keyboard& keyboard);
   bool empty() const { return events_.empty(); }
+  size_t size() const { return events_.size(); }
 
  private:
   struct Event {
