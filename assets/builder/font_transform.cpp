@@ -117,7 +117,7 @@ Glyph MergeColumns(const Glyph& g, int c) {
   return out;
 }
 
-// A small fixed hash, so that drips and swells are the same on every build.
+// A small fixed hash, so that drips are the same on every build.
 unsigned Mix(unsigned a, unsigned b) {
   unsigned h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
   h ^= h >> 15;
@@ -264,11 +264,6 @@ Glyph Serifs(const Glyph& g) {
     }
   }
   return out;
-}
-
-Glyph Bob(const Glyph& g, int code) {
-  if (g.back() != 0 || Mix(static_cast<unsigned>(code), 7) % 5 >= 2) return g;
-  return Shift(g, 0, 1);
 }
 
 Glyph Shadow(const Glyph& g) {

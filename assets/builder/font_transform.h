@@ -1,5 +1,5 @@
 // Transformations that turn one 8 x 16 face into another: heavier, narrower, slanted, serifed,
-// bobbing, shadowed, dripping, and the mixing of faces (letters from one, the rest from another).
+// shadowed, dripping, and the mixing of faces (letters from one, the rest from another).
 // Every change that adds ink keeps the glyph's strokes apart and its counters open.
 #pragma once
 
@@ -33,8 +33,6 @@ Glyph Stretch(const Glyph& g, int top, int bottom);
 Glyph Refit(const Glyph& g, int top, int bottom);
 // Feet and heads on the ends of vertical stems.
 Glyph Serifs(const Glyph& g);
-// Some characters sit a row lower than others, as if riding a swell.
-Glyph Bob(const Glyph& g, int code);
 Glyph Shadow(const Glyph& g);  // a one-pixel shadow down and to the right, kept apart
                                // from the shape by a gap and out of its counters
 // Blood running down from the shape's lower edges, in drips two columns apart at least and

@@ -1,9 +1,13 @@
 // quillbox-letter on a 10,000-key letter (twelve minutes of replay, 50,000 frames): the page as
-// PNG (meant to take under a second) and the replay as an animated GIF (under ten seconds; 9 s
-// on one core and 131.9 G instructions under callgrind with giflib's encoder, see the README).
+// PNG (meant to take under a second) and the replay as an animated GIF, 17.2 MB. With giflib's
+// encoder and a fill per pixel the GIF took 12-14 s on one core and 131.9 G instructions under
+// callgrind; with our LZW encoder, which matches runs of the transparent entry a run at a time,
+// 2.5-3.3 s and 22.2 G (the same bytes). Measured on a busy 15-core machine, one core given:
+// taskset -c 1 (time) and valgrind --tool=callgrind (instructions) in front of
+// build/release/bench/host_tools/letter_tool_bench --benchmark_filter=GifOf10000.
 // And each export of a one-minute letter (841 keys) on the default letterhead, for the README's
-// sizes a minute: the GIF, the WebM and the MP4 at their defaults, the MP4 at scale 1 and
-// without stars.
+// sizes a minute: the GIF 1.3 MB; the WebM 14.5 MB; the MP4 7.6 MB, in 27 s on one core (over
+// twice real time); at scale 1 6.1 MB; without stars 3.2 MB.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

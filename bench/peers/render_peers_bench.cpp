@@ -14,8 +14,12 @@
 // them under valgrind's callgrind instead, once per song and path (slow: a few minutes in all):
 // both sides then run as processes of their own (libxmp through libxmp_render), and for the
 // music alone each side's one-second render is taken off its own 60 seconds.
-// Neither side keeps its output (ours goes to /dev/null, libxmp's stays in memory).
-// Targets: sb mixed at most 1.0, gus mixed at most 1.5, sb raw at most 0.25.
+//   file_wall_ratio   our render's wall time writing its WAV file to the temporary folder (made,
+//                     written, synced and put in place) / libxmp's wall time rendering to memory
+// Otherwise neither side keeps its output (ours goes to /dev/null, libxmp's stays in memory).
+// Targets: sb mixed music_insn_ratio at most 0.33 (4-channel and default song) and
+// file_wall_ratio at most 0.5; gus mixed music_insn_ratio at most 0.75 (4-channel song) and
+// file_wall_ratio at most 1.0; sb raw at most 0.25.
 #include <benchmark/benchmark.h>
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
@@ -27,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -156,9 +161,14 @@ bool RenderWithLibxmp(const fs::path& song) {
 }
 
 // Our render of seconds of song through path, as a shell command line.
-std::string QuillboxCommand(const fs::path& song, const std::string& path, int seconds) {
-  return "'" + std::string(QUILLBOX_BINARY_DIR) + "/quillbox-render' '" + song.string() +
-         "' /dev/null --seconds " + std::to_string(seconds) + " " + path;
+std::string QuillboxCommand(const fs::path& song, const std::string& path, int seconds,
+                            const fs::path& out = "/dev/null") {
+  return "'" + std::string(QUILLBOX_BINARY_DIR) + "/quillbox-render' '" + song.string() + "' '" +
+         out.string() + "' --seconds " + std::to_string(seconds) + " " + path;
+}
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::string LibxmpCommand(const fs::path& song, int seconds) {
@@ -186,9 +196,12 @@ bool CallgrindWanted() {
   return wanted != nullptr && std::string(wanted) == "1";
 }
 
-// Our render in a child process; its processor seconds, or -1 when it failed.
-double RenderWithQuillbox(const fs::path& song, const std::string& path, int seconds) {
-  const std::string command = "exec " + QuillboxCommand(song, path, seconds) + " 2>/dev/null";
+// Our render in a child process; its processor seconds, or -1 when it failed. wall, when given,
+// gets its wall seconds.
+double RenderWithQuillbox(const fs::path& song, const std::string& path, int seconds,
+                          const fs::path& out = "/dev/null", double* wall = nullptr) {
+  const std::string command = "exec " + QuillboxCommand(song, path, seconds, out) + " 2>/dev/null";
+  const double start = WallSeconds();
   const pid_t pid = fork();
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -199,6 +212,7 @@ double RenderWithQuillbox(const fs::path& song, const std::string& path, int sec
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0)
     return -1;
+  if (wall) *wall = WallSeconds() - start;
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
@@ -213,22 +227,27 @@ void BM_RenderAgainstLibxmp(benchmark::State& state) {
   }
   InstructionCounter counter;
   double peerSeconds = 1e9, ourSeconds = 1e9, ourStartUpSeconds = 1e9;
+  double peerWall = 1e9, ourFileWall = 1e9;
+  const fs::path file = SongFolder() / "render.wav";
   int64_t peerInstructions = 0, ourInstructions = 0, ourStartUpInstructions = 0;
   bool counted = true;
   for (auto _ : state) {
     const int64_t i0 = counter.Read();
     const double t0 = ProcessSeconds();
+    const double w0 = WallSeconds();
     if (!RenderWithLibxmp(song)) {
       state.SkipWithError("libxmp cannot load the song");
       return;
     }
+    peerWall = std::min(peerWall, WallSeconds() - w0);
     const double peer = ProcessSeconds() - t0;
     const int64_t i1 = counter.Read();
     const double ours = RenderWithQuillbox(song, path, kSeconds);
     const int64_t i2 = counter.Read();
     const double startUp = RenderWithQuillbox(song, path, 1);
     const int64_t i3 = counter.Read();
-    if (ours < 0 || startUp < 0) {
+    double fileWall = 0;
+    if (ours < 0 || startUp < 0 || RenderWithQuillbox(song, path, kSeconds, file, &fileWall) < 0) {
       state.SkipWithError("quillbox-render failed");
       return;
     }
@@ -236,6 +255,7 @@ void BM_RenderAgainstLibxmp(benchmark::State& state) {
     peerSeconds = std::min(peerSeconds, peer);
     ourSeconds = std::min(ourSeconds, ours);
     ourStartUpSeconds = std::min(ourStartUpSeconds, startUp);
+    ourFileWall = std::min(ourFileWall, fileWall);
     counted = counted && i0 >= 0 && i3 >= 0;
     peerInstructions += i1 - i0;
     ourInstructions += i2 - i1;
@@ -249,6 +269,7 @@ void BM_RenderAgainstLibxmp(benchmark::State& state) {
   state.counters["ours_s"] = ourSeconds;
   state.counters["ratio"] = peerSeconds > 0 ? ourSeconds / peerSeconds : 0;
   state.counters["music_ratio"] = peerSeconds > 0 ? ourMusicSeconds / peerSeconds : 0;
+  state.counters["file_wall_ratio"] = peerWall > 0 ? ourFileWall / peerWall : 0;
   if (counted && peerInstructions > 0) {
     state.counters["insn_ratio"] =
         static_cast<double>(ourInstructions) / static_cast<double>(peerInstructions);

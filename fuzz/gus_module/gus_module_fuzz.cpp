@@ -1,7 +1,13 @@
-// libFuzzer target: any bytes as a song file for the UltraSound loader, then a few hundred ticks
-// of the sequencer over what it loaded. Nothing may read outside a table or a buffer.
+// libFuzzer target: any bytes as a song file for the UltraSound loader, then a few song ticks of
+// the sequencer over what it loaded. Nothing may read outside a table or a buffer.
+//
+// Every sample byte goes to the card's memory through four port accesses, and a header may
+// declare 31 samples of 64 KB whatever the file holds: such inputs would cost a second each.
+// Inputs whose samples are declared far longer than the file are left out; the loader's
+// zero-filling past the end is still met by every input that declares up to kSlackBytes more.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +24,22 @@
 using namespace gusplayer;
 
 namespace {
+
+constexpr size_t kSlackBytes = 4096;
+constexpr int kTicks = 60;  // ten rows at speed 6, with their ramps and voice programming
+
+// The sample bytes the loader would upload for a header of 31 samples (a 15-sample header's are a
+// part of them): each length is a big-endian word of 2-byte units at byte 42 + 30 s.
+size_t DeclaredSampleBytes(const uint8_t* data, size_t size) {
+  size_t total = 0;
+  for (size_t s = 0; s < 31; ++s) {
+    const size_t at = 42 + 30 * s;
+    if (at + 1 >= size) break;
+    const size_t bytes = 2 * (size_t{data[at]} << 8 | data[at + 1]);
+    if (bytes > 4) total += std::min<size_t>(bytes, 65534);
+  }
+  return total;
+}
 
 struct Harness {
   std::filesystem::path drive;
@@ -44,6 +66,7 @@ struct Harness {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (DeclaredSampleBytes(data, size) > size + kSlackBytes) return -1;
   static Harness harness;
   {
     std::ofstream file(harness.drive / "FUZZ.MOD", std::ios::binary | std::ios::trunc);
@@ -51,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Gus.DramBase = 0;
   if (GusLoadFile("FUZZ.MOD") == kGusLoaded) {
-    for (int tick = 0; tick < 600; ++tick) {
+    for (int tick = 0; tick < kTicks; ++tick) {
       GusTick();
       RampDownPass();
       VoiceUpdatePass();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "../support/graphics_machine.h"
+#include "fuzz/support/graphics_machine.h"
 #include "letters/letter_keys.h"
 #include "platform/machine/machine.h"
 #include "screen/screen.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../support/graphics_machine.h"
+#include "fuzz/support/graphics_machine.h"
 #include "host_tools/letter/letter_info.h"
 #include "letters/letter_keys.h"
 #include "platform/machine/machine.h"
@@ -14,6 +14,10 @@
 using namespace host_tools;
 
 namespace {
+
+using host_tools::LetterInfo;
+using host_tools::PenModel;
+using host_tools::ReadLetterInfo;
 
 platform::Machine& TheMachine() {
   return fuzz_support::GraphicsMachine();

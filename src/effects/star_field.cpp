@@ -35,9 +35,10 @@ int16_t ScaledRandom(uint32_t span) {
   return Wrap16((static_cast<int32_t>(pc::Random(span)) - static_cast<int32_t>(span / 2)) * 100);
 }
 
+// A read and a write of one pixel: the byte is found (and its bank selected) once.
 void EraseStar(int i) {
-  const uint8_t c = screen::GetPixel(OldX[i], OldY[i]);
-  if (c >= kNearestStarColour && c <= kFarthestStarColour) screen::PutPixel(OldX[i], OldY[i], 0);
+  uint8_t* pixel = screen::PixelInWindow(OldX[i], OldY[i]);
+  if (pixel && *pixel >= kNearestStarColour && *pixel <= kFarthestStarColour) *pixel = 0;
 }
 
 uint16_t Project(int16_t world, int16_t depth, int16_t centre) {
@@ -91,12 +92,14 @@ void StarFieldStep() {
     if (ScreenY[i] < kTop) RespawnStar(i);
     if (ScreenY[i] > kBottom) RespawnStar(i);
 
-    const uint8_t under = screen::GetPixel(ScreenX[i], ScreenY[i]);
-    if (under < kFirstTextColour || under > kLastTextColour)
-      screen::PutPixel(ScreenX[i], ScreenY[i], StarColour);
+    const uint16_t x = ScreenX[i];
+    const uint16_t y = ScreenY[i];
+    if (uint8_t* pixel = screen::PixelInWindow(x, y);
+        pixel && (*pixel < kFirstTextColour || *pixel > kLastTextColour))
+      *pixel = StarColour;
 
-    OldX[i] = ScreenX[i];
-    OldY[i] = ScreenY[i];
+    OldX[i] = x;
+    OldY[i] = y;
   }
 }
 

@@ -52,15 +52,21 @@ inline uint8_t* WindowForPixel(uint16_t x, uint16_t y, uint16_t& offset) {
   return pc::VideoWindow();
 }
 
-inline void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
+// The pixel's byte in the window, its bank selected as GetPixel and PutPixel select it (a read
+// and a write of one pixel switch banks at most once); nullptr past the video memory.
+inline uint8_t* PixelInWindow(uint16_t x, uint16_t y) {
   uint16_t offset;
-  if (uint8_t* window = WindowForPixel(x, y, offset)) window[offset] = colour;
+  uint8_t* window = WindowForPixel(x, y, offset);
+  return window ? window + offset : nullptr;
+}
+
+inline void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
+  if (uint8_t* pixel = PixelInWindow(x, y)) *pixel = colour;
 }
 
 inline uint8_t GetPixel(uint16_t x, uint16_t y) {
-  uint16_t offset;
-  const uint8_t* window = WindowForPixel(x, y, offset);
-  return window ? window[offset] : 0;
+  const uint8_t* pixel = PixelInWindow(x, y);
+  return pixel ? *pixel : 0;
 }
 
 }  // namespace screen

@@ -3,7 +3,6 @@
 // --card-level as-card gives each card's own mixer level.
 #include <ebur128.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 
 #include "tests/integration/wav_levels.h"
 #include "tests/support/built_songs.h"
+#include "tests/support/spawn.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ double Loudness(const fs::path& song, const std::string& options, const fs::path
   const std::string command = std::string("'") + QUILLBOX_BINARY_DIR + "/quillbox-render' '" +
                               song.string() + "' '" + wav.string() + "' " + options +
                               " --seconds " + std::to_string(kSeconds) + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -HUGE_VAL;
+  if (testkit::RunShell(command) != 0) return -HUGE_VAL;
   const WavLevels levels = ReadWav(wav);
   fs::remove(wav);
   if (levels.channels != 2 || levels.samples.empty()) return -HUGE_VAL;

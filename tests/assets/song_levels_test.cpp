@@ -2,7 +2,6 @@
 // player no song is more than 6 dB louder than another, so changing songs never startles; and
 // each song of MUSIC rises and falls, a quieter section against a louder one.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 
 #include "tests/integration/wav_levels.h"
 #include "tests/support/built_songs.h"
+#include "tests/support/spawn.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ bool Render(const fs::path& song, const std::string& player, const fs::path& wav
   const std::string command = std::string("'") + QUILLBOX_BINARY_DIR + "/quillbox-render' '" +
                               song.string() + "' '" + wav.string() + "' --player " + player +
                               " --seconds " + std::to_string(seconds) + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return testkit::RunShell(command) == 0;
 }
 
 // Root mean square of both channels together, each less its mean, from kSettle on; 0 when the

@@ -13,6 +13,7 @@
 #include "assets/song/mod_writer.h"
 #include "assets/song/song_parser.h"
 #include "tests/support/built_songs.h"
+#include "tests/support/spawn.h"
 
 namespace qbx::song {
 namespace {
@@ -300,8 +301,7 @@ ToolRun RunTool(const std::string& arguments) {
                    ("qbx_song_test_err_" + std::to_string(::getpid()) + ".txt");
   const std::string command =
       std::string(QBX_SONG_TOOL) + " " + arguments + " >/dev/null 2>" + err.string();
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(err)};
+  return {testkit::RunShell(command), ReadText(err)};
 }
 
 TEST(SongTool, BuildsHelpsAndRefuses) {

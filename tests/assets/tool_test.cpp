@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/spawn.h"
+
 namespace {
 
 int RunTool(const std::string& args) {
   const std::string command = std::string(QBX_DATAFILE_TOOL) + " " + args + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testkit::RunShell(command);
 }
 
 TEST(DatafileTool, CommandLineOutcomes) {

@@ -98,7 +98,7 @@ class LetterPageTest : public ProgramRunTest {
 TEST_F(LetterPageTest, CanvasAtAMomentIsTheToolsPictureThereWithEitherPlayer) {
   PutLetter(InkedLetter().bytes);
   ASSERT_LT(FrameAt(5), frames());
-  const char* moments[] = {"0.5", "5", "end"};
+  const char* moments[] = {"0", "0.5", "5", "end"};
   for (const char* moment : moments) {
     const std::string at = std::string(moment) == "end" ? "" : std::string(" --at ") + moment;
     const ToolRun tool = Tool("png drive/A.LTR at-" + std::string(moment) + ".png" + at);
@@ -109,16 +109,31 @@ TEST_F(LetterPageTest, CanvasAtAMomentIsTheToolsPictureThereWithEitherPlayer) {
     const std::string page = std::string("page-") + player + ".html";
     const ToolRun tool = Tool("html drive/A.LTR " + page + " --player " + player);
     ASSERT_EQ(tool.exitCode, 0) << tool.output;
-    const ToolRun driver = Driver("frames " + page + " . 0.5 5 end");
+    // Each moment opened afresh; then (the UltraSound's page) one page sent back to an earlier
+    // moment, which a new run reaches, and on to a later one, which the same run goes on to.
+    const bool inOnePage = std::string(player) == "gus";
+    const ToolRun driver = Driver(inOnePage ? "seeks " + page + " . end 0.5 5 0"
+                                            : "frames " + page + " . 0 0.5 5 end");
     ASSERT_EQ(driver.exitCode, 0) << driver.output;
     for (const char* moment : moments) {
       const Rgb picture = ReadPng(work_ / ("at-" + std::string(moment) + ".png"));
-      const Rgb canvas = Canvas(moment);
+      const Rgb canvas = Canvas((inOnePage ? "seek-" : "") + std::string(moment));
       ASSERT_EQ(picture.width, 640) << moment;
       ASSERT_EQ(canvas.width, 640) << moment;
       EXPECT_TRUE(canvas.pixels == picture.pixels) << "the canvas at " << moment;
     }
   }
+}
+
+TEST_F(LetterPageTest, EmptyLetterShowsItsOneFrame) {
+  PutLetter({});
+  ASSERT_EQ(Tool("png drive/A.LTR end.png").exitCode, 0);
+  ASSERT_EQ(Tool("html drive/A.LTR page.html").exitCode, 0);
+  const ToolRun driver = Driver("frames page.html . end");
+  ASSERT_EQ(driver.exitCode, 0) << driver.output;
+  const Rgb picture = ReadPng(work_ / "end.png");
+  ASSERT_EQ(picture.width, 640);
+  EXPECT_TRUE(Canvas("end").pixels == picture.pixels);
 }
 
 TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
@@ -128,6 +143,13 @@ TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
   const ToolRun driver = Driver("sound page.html played.raw 10");
   ASSERT_EQ(driver.exitCode, 0) << driver.output;
   ASSERT_NE(driver.output.find("\"sound\":true"), std::string::npos) << driver.output;
+  // The picture kept the sound's pace: about 700 frames in those ten seconds.
+  const size_t shown = driver.output.find("\"shown\":");
+  ASSERT_NE(shown, std::string::npos) << driver.output;
+  EXPECT_NEAR(std::atof(driver.output.c_str() + shown + 8), 10 * kFrameHz, 35) << driver.output;
+  // A screen reader was told the words as they were typed.
+  EXPECT_NE(driver.output.find("\"typed\":\""), std::string::npos);
+  EXPECT_EQ(driver.output.find("\"typed\":\"\""), std::string::npos) << driver.output;
 
   const std::vector<uint8_t> wav = ReadBytes(work_ / "replay.wav");
   const std::vector<uint8_t> played = ReadBytes(work_ / "played.raw");
@@ -149,12 +171,22 @@ TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
   EXPECT_LE(worst, 1);
 }
 
-TEST_F(LetterPageTest, LoadsWithTheNetworkCutOff) {
+TEST_F(LetterPageTest, LoadsOfflineFromAServerAndShowsThePosterWithoutScripts) {
   PutLetter(InkedLetter().bytes);
   ASSERT_EQ(Tool("html drive/A.LTR page.html --player gus").exitCode, 0);
-  const ToolRun driver = Driver("offline page.html");
+  ASSERT_EQ(Tool("text drive/A.LTR page.txt").exitCode, 0);
+  const ToolRun driver = Driver("loads page.html");
   ASSERT_EQ(driver.exitCode, 0) << driver.output;
-  EXPECT_NE(driver.output.find("{\"outside\":[]}"), std::string::npos) << driver.output;
+  EXPECT_NE(driver.output.find("\"outside\":[]"), std::string::npos) << driver.output;
+  EXPECT_NE(driver.output.find("\"served\":1,"), std::string::npos) << driver.output;
+  EXPECT_EQ(std::atof(driver.output.c_str() + driver.output.find("\"posterWidth\":") + 14) > 0,
+            true)
+      << driver.output;
+  // The letter's text as the text command gives it (its first line is plain).
+  const std::vector<uint8_t> text = ReadBytes(work_ / "page.txt");
+  const std::string firstLine(text.begin(), std::find(text.begin(), text.end(), '\n'));
+  ASSERT_FALSE(firstLine.empty());
+  EXPECT_NE(driver.output.find(firstLine), std::string::npos) << driver.output;
 }
 
 TEST_F(LetterPageTest, TwoMegabyteLetterPlaysInFlatMemory) {

@@ -2,14 +2,22 @@
 // no WebSocket), for the letter page's checks. One command a run; what it measures goes to
 // files and to stdout as one JSON line. Every wait has a deadline.
 //   node page_driver.js frames PAGE.html OUTDIR MOMENT...   the canvas at each #t=MOMENT, raw RGBA
+//   node page_driver.js seeks PAGE.html OUTDIR MOMENT...    the same, one page going from moment
+//                                                            to moment (back and forth), then
+//                                                            the reader's End and Home keys
 //   node page_driver.js sound PAGE.html OUT.raw SECONDS      what the worklet played, 16-bit stereo
-//   node page_driver.js offline PAGE.html                    loads with the network cut off
+//   node page_driver.js loads PAGE.html                      loads with the network cut off, from
+//                                                            a web server on the loopback, and
+//                                                            with scripts off (the poster, the text)
+//   node page_driver.js measure PAGE.html SECONDS            load time, then the main thread's
+//                                                            busy share while it plays
 //   node page_driver.js memory PAGE.html SECONDS LETTER      the heap while it plays at 8x, with
 //                                                            LETTER put in the page's place
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
+const http = require('http');
 
 const { Chromium, kDeadlineMs } = require('./chromium.js');
 
@@ -33,15 +41,59 @@ async function Frames(browser, page, folder, moments) {
   return { shown };
 }
 
+// One page load, then each moment by the link's fragment as a reader would change it.
+async function Seeks(browser, page, folder, moments) {
+  const url = 'file://' + path.resolve(page);
+  await browser.load(url + '#t=' + moments[0]);
+  for (const moment of moments) {
+    const frame = moment === 'end' ? 'quillboxPage.frames'
+                                   : `Math.floor(${Number(moment)} * 70.086 + 1e-6) + 1`;
+    await browser.evaluate(`location.hash = '#t=${moment}'; true`);
+    await browser.until(`quillboxPage.shown === ${frame} && document.body.dataset.state === 'paused'`);
+    fs.writeFileSync(path.join(folder, 'canvas-seek-' + moment + '.rgba'),
+                     Buffer.from(await browser.evaluate(kCanvasBytes), 'base64'));
+  }
+  const press = async (key, code, windowsVirtualKeyCode) => {
+    for (const type of ['keyDown', 'keyUp'])
+      await browser.page('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode });
+  };
+  // The first key plays (the page asks for one); the next ones steer.
+  await press(' ', 'Space', 32);
+  await browser.until("document.body.dataset.state === 'playing'");
+  await press('End', 'End', 35);
+  await browser.until("quillboxPage.shown === quillboxPage.frames && document.body.dataset.state === 'paused'");
+  await press('Home', 'Home', 36);
+  await browser.until("quillboxPage.shown === 1 && document.body.dataset.state === 'paused'");
+  return { seeks: moments.length, keys: 2 };
+}
+
 async function Sound(browser, page, out, seconds) {
   await browser.load('file://' + path.resolve(page));
   const samples = await browser.evaluate(`quillboxPage.recordSound(${Number(seconds)})`);
   fs.writeFileSync(out, Buffer.from(samples, 'base64'));
-  return { bytes: Buffer.from(samples, 'base64').length,
+  return { bytes: Buffer.from(samples, 'base64').length, shown: await browser.evaluate('quillboxPage.shown'),
+           typed: await browser.evaluate("document.getElementById('typed').textContent"),
+           sound: await browser.evaluate('quillboxPage.audio !== null && quillboxPage.audio.running()') };
+}
+
+async function Measure(browser, page, seconds) {
+  await browser.page('Performance.enable');
+  const busy = async () => {
+    const { metrics } = await browser.page('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const start = Date.now();
+  await browser.load('file://' + path.resolve(page));
+  const loadMs = Date.now() - start;
+  const before = await busy();
+  await browser.evaluate('quillboxPage.play(); true');
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const share = (await busy() - before) / seconds;
+  return { loadMs, share, frame: await browser.evaluate('quillboxPage.shown'),
            sound: await browser.evaluate('quillboxPage.soundPaced()') };
 }
 
-async function Offline(browser, page) {
+async function Loads(browser, page) {
   const requests = [];
   browser.listeners.push((m) => {
     if (m.method === 'Network.requestWillBeSent') requests.push(m.params.request.url);
@@ -52,7 +104,32 @@ async function Offline(browser, page) {
   await browser.load('file://' + path.resolve(page));
   const outside = requests.filter((u) => !u.startsWith('file:') && !u.startsWith('data:') &&
                                          !u.startsWith('about:'));
-  return { outside };
+  await browser.page('Network.emulateNetworkConditions',
+    { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  // A plain web server on the loopback that serves the one file.
+  const html = fs.readFileSync(page);
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html' });
+    response.end(html);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    await browser.load('http://127.0.0.1:' + server.address().port + '/letter.html');
+  } finally {
+    server.close();
+  }
+  const served = requests.filter((u) => u.startsWith('http:')).length;
+  // Without scripts: the poster and the letter's text.
+  await browser.page('Emulation.setScriptExecutionDisabled', { value: true });
+  await browser.page('Page.navigate', { url: 'about:blank' });
+  await browser.page('Page.navigate', { url: 'file://' + path.resolve(page) });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const { root } = await browser.page('DOM.getDocument', { depth: -1 });
+  const text = await browser.page('DOM.querySelector', { nodeId: root.nodeId, selector: '#text' });
+  const { outerHTML } = await browser.page('DOM.getOuterHTML', { nodeId: text.nodeId });
+  const poster = await browser.page('DOM.querySelector', { nodeId: root.nodeId, selector: '#poster' });
+  const box = await browser.page('DOM.getBoxModel', { nodeId: poster.nodeId });
+  return { outside, served, posterWidth: box.model.width, text: outerHTML };
 }
 
 // A copy of the page with another letter in it (and its length).
@@ -90,8 +167,10 @@ async function Main() {
     await browser.open();
     let result;
     if (command === 'frames') result = await Frames(browser, page, rest[0], rest.slice(1));
+    else if (command === 'seeks') result = await Seeks(browser, page, rest[0], rest.slice(1));
     else if (command === 'sound') result = await Sound(browser, page, rest[0], rest[1]);
-    else if (command === 'offline') result = await Offline(browser, page);
+    else if (command === 'measure') result = await Measure(browser, page, Number(rest[0]));
+    else if (command === 'loads') result = await Loads(browser, page);
     else if (command === 'memory') result = await Memory(browser, page, Number(rest[0]), rest[1]);
     else throw new Error('unknown command ' + command);
     console.log(JSON.stringify(result));

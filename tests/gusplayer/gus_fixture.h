@@ -16,6 +16,7 @@
 #include "gusplayer/gus_state.h"
 #include "platform/machine/machine.h"
 #include "tests/support/mod_song.h"
+#include "tests/support/temp_folder.h"
 
 namespace gustest {
 
@@ -42,39 +43,20 @@ inline platform::MachineConfig GusCardConfig(const std::filesystem::path& drive)
   return config;
 }
 
-// Writes bytes as the file name in a drive folder.
-inline void WriteDriveFile(const std::filesystem::path& drive, const std::string& name,
-                           const std::vector<uint8_t>& bytes) {
-  std::ofstream(drive / name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh, empty folder for one test's drive C:.
-inline std::filesystem::path MakeDrive() {
-  static int serial = 0;
-  auto path = std::filesystem::temp_directory_path() /
-              ("qbx_gus_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-  std::filesystem::create_directories(path);
-  return path;
-}
-
 class GusFixture : public ::testing::Test {
  protected:
-  GusFixture() : drive_(MakeDrive()), machine_(FixtureConfig(drive_)), scope_(machine_) {
+  GusFixture() : machine_(FixtureConfig(drive_.root())), scope_(machine_) {
     machine_.MapPorts(kBase, kBase + 0x0F, &gf1_);
     machine_.MapPorts(kBase + 0x100, kBase + 0x10F, &gf1_);
     gusplayer::Gus.GusBasePort = kBase;
   }
-  ~GusFixture() override { std::filesystem::remove_all(drive_); }
-
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    WriteDriveFile(drive_, name, bytes);
+    drive_.Write(name, bytes);
   }
   // Advances the machine by n of the player's timer interrupts.
   void Interrupts(int n) { machine_.AdvanceBy(static_cast<platform::Tick>(n) * kInterruptTicks); }
 
-  std::filesystem::path drive_;
+  testkit::TempFolder drive_{"qbx_gus"};
   FakeGf1 gf1_{kBase};
   platform::Machine machine_;
   platform::MachineScope scope_;

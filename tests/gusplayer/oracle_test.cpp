@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <libopenmpt/libopenmpt.hpp>
-#include <sstream>
 #include <vector>
 
 #include "gus_fixture.h"
@@ -19,19 +17,14 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/devices/gf1.h"
 #include "tests/support/built_songs.h"
+#include "tests/support/openmpt_oracle.h"
 
 using namespace gusplayer;
 
 namespace gustest {
 namespace {
 
-struct RowStart {
-  int pattern;
-  int row;
-  double seconds;
-  int notes[8];   // note index started on this row per channel, or -1
-  int tempo = 0;  // openmpt's, in beats per minute
-};
+using testkit::RowStart;
 
 ModSong TestSong() {
   ModSong song;
@@ -61,9 +54,9 @@ class OracleTest : public ::testing::Test {
  protected:
   // Plays until rowCount rows have been read.
   std::vector<RowStart> PlayThroughThePlayer(const std::vector<uint8_t>& bytes, size_t rowCount) {
-    const auto drive = MakeDrive();
-    WriteDriveFile(drive, "SONG.MOD", bytes);
-    platform::Machine machine(GusCardConfig(drive));
+    const testkit::TempFolder drive("qbx_gus");
+    drive.Write("SONG.MOD", bytes);
+    platform::Machine machine(GusCardConfig(drive.root()));
     platform::MachineScope scope(machine);
     Gus.GusBasePort = 0x240;
     GusResetCard();
@@ -115,39 +108,8 @@ class OracleTest : public ::testing::Test {
       if (rows.size() == rowCount) break;
     }
     GusStopPlaying();
-    std::filesystem::remove_all(drive);
     return rows;
   }
-
-  std::vector<RowStart> PlayThroughOpenMpt(const std::vector<uint8_t>& bytes) {
-    std::ostringstream log;
-    openmpt::module mod(bytes, log);
-    channels_ = mod.get_num_channels();
-    std::vector<RowStart> rows;
-    constexpr int kRate = 48000;
-    std::vector<int16_t> buffer(48);
-    int order = -1, row = -1;
-    for (int chunk = 0; chunk < 200000; ++chunk) {
-      const double before = mod.get_position_seconds();
-      if (mod.get_current_order() != order || mod.get_current_row() != row) {
-        if (mod.get_current_order() < order) break;  // the song starts over
-        order = mod.get_current_order();
-        row = mod.get_current_row();
-        const int pattern = mod.get_current_pattern();
-        RowStart r{pattern, row, before, {-1, -1, -1, -1, -1, -1, -1, -1}, mod.get_current_tempo()};
-        for (int c = 0; c < mod.get_num_channels() && c < 8; ++c) {
-          const int note =
-              mod.get_pattern_row_channel_command(pattern, row, c, openmpt::module::command_note);
-          if (note != 0) r.notes[c] = note;
-        }
-        rows.push_back(r);
-      }
-      if (mod.read(kRate, buffer.size(), buffer.data()) == 0) break;
-    }
-    return rows;
-  }
-
-  int channels_ = 4;  // of the song openmpt played last
 
   // The player's tempo of the same row: (2 x BPM) / 5 ticks a second, truncated.
   static double TempoRatio(int bpm) {
@@ -157,7 +119,8 @@ class OracleTest : public ::testing::Test {
 
   // Compares the two plays; returns the worst time difference in seconds.
   double Compare(const std::vector<uint8_t>& bytes) {
-    const auto theirs = PlayThroughOpenMpt(bytes);
+    const testkit::OpenMptPlay play = testkit::PlayThroughOpenMpt(bytes);
+    const std::vector<RowStart>& theirs = play.rows;
     const auto ours = PlayThroughThePlayer(bytes, theirs.size());
     EXPECT_GT(ours.size(), 100u);
     EXPECT_EQ(ours.size(), theirs.size());
@@ -175,7 +138,7 @@ class OracleTest : public ::testing::Test {
         // at row 1.)
         const int tempo = i == 1 ? b.tempo : theirs[i - 1].tempo;
         double duration = b.seconds - theirs[i - 1].seconds;
-        if (i == 1 && channels_ == 4) duration += 2.5 / tempo - 2.5 / 125;
+        if (i == 1 && play.channels == 4) duration += 2.5 / tempo - 2.5 / 125;
         expected += duration * TempoRatio(tempo);
       }
       EXPECT_EQ(a.pattern, b.pattern) << i;
@@ -223,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Songs, BuiltSongOracle, testing::ValuesIn(BuiltSongs())
 // One looped sine cycle of 32 bytes played at period 428 sounds at 8,363 / 32 Hz, less the
 // player's half percent.
 TEST(ChipOutput, ALoopedNoteSoundsAtItsPitch) {
-  const auto drive = MakeDrive();
+  const testkit::TempFolder drive("qbx_gus");
   ModSong song;
   std::vector<uint8_t> sine(64);
   for (size_t i = 0; i < sine.size(); ++i)
@@ -231,8 +194,8 @@ TEST(ChipOutput, ALoopedNoteSoundsAtItsPitch) {
   song.Sample(1) = {32, 0, 64, 0, 32, sine};
   song.Cell(0, 0, 0, 1, 428);
   const auto bytes = song.Bytes();
-  WriteDriveFile(drive, "SINE.MOD", bytes);
-  platform::Machine machine(GusCardConfig(drive));
+  drive.Write("SINE.MOD", bytes);
+  platform::Machine machine(GusCardConfig(drive.root()));
   platform::MachineScope scope(machine);
   Gus.GusBasePort = 0x240;
   GusResetCard();
@@ -259,7 +222,6 @@ TEST(ChipOutput, ALoopedNoteSoundsAtItsPitch) {
   EXPECT_NEAR(crossings, expected, 2.0);
   EXPECT_NEAR(crossings, 3579545.0 / 428 / 32, 0.01 * 261);
   EXPECT_GT(peak, 1000);
-  std::filesystem::remove_all(drive);
 }
 
 TEST(OraclePitch, FrequencyValuesStayWithinOnePercentOfTheAmigaRate) {

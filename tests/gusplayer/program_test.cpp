@@ -87,11 +87,11 @@ std::vector<uint8_t> EightChannelSong() {
 }
 
 TEST(Program, UltraSoundPlaysTheDefaultSongFadedInAndOut) {
-  const auto drive = MakeDrive();
+  const testkit::TempFolder drive("qbx_gus");
   std::filesystem::copy_file(std::filesystem::path(QUILLBOX_BINARY_DIR) / "Datafile.qbx",
                              drive / "Datafile.qbx");
-  WriteDriveFile(drive, "DATAMOD.QBX", EightChannelSong());
-  platform::Machine machine(GusCardConfig(drive));
+  drive.Write("DATAMOD.QBX", EightChannelSong());
+  platform::Machine machine(GusCardConfig(drive.root()));
   platform::MachineScope scope(machine);
   auto always = [] { return true; };
   std::deque<Script::Step> steps = {{always, U'G'}, {always, U' '}};
@@ -132,7 +132,6 @@ TEST(Program, UltraSoundPlaysTheDefaultSongFadedInAndOut) {
   RecordProperty("fade_in_ms", std::to_string(reached64 - reached32));
   RecordProperty("fade_out_ms", std::to_string(reachedOne - leftFull));
   RecordProperty("loudest_rms", std::to_string(loudest));
-  std::filesystem::remove_all(drive);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The GIF encoder's LZW data, read back by giflib's decoder: long runs (codes widen to 12 bits),
-// noise (the table fills and is cleared again and again), a single pixel, and pixels given in
-// pieces of any length.
+// The GIF encoder's LZW data, read back by giflib's decoder: long runs (codes widen to 12 bits)
+// matched pixel by pixel or a run at a time,
+// noise (the table fills and is cleared again and again), a single pixel, pixels given in pieces
+// of any length, and a table that goes on from one image to the next.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -26,8 +27,10 @@ int ReadBytes(GifFileType* gif, GifByteType* into, int count) {
   return static_cast<int>(n);
 }
 
-// A one-image GIF of width x height around the encoder's data, decoded by giflib.
-std::vector<uint8_t> RoundTrip(const std::vector<uint8_t>& pixels, int width, size_t piece) {
+// A one-image GIF of width x height around the encoder's data, decoded by giflib. The table
+// goes from image to image, as the animation's do.
+std::vector<uint8_t> RoundTrip(const std::vector<uint8_t>& pixels, int width, size_t piece,
+                               uint8_t runPixel, host_tools::GifLzwTable& table) {
   const int height = static_cast<int>(pixels.size()) / width;
   std::vector<uint8_t> file = {'G', 'I', 'F', '8', '9', 'a'};
   const auto word = [&](int v) {
@@ -41,7 +44,7 @@ std::vector<uint8_t> RoundTrip(const std::vector<uint8_t>& pixels, int width, si
   file.push_back(0x2C);
   for (int v : {0, 0, width, height}) word(v);
   file.push_back(0);
-  host_tools::GifLzw lzw(file);
+  host_tools::GifLzw lzw(file, table, runPixel);
   for (size_t at = 0; at < pixels.size(); at += piece)
     lzw.Add(pixels.data() + at, std::min(piece, pixels.size() - at));
   lzw.Finish();
@@ -66,20 +69,32 @@ TEST(GifLzw, DecodesToThePixelsItWasGiven) {
     std::vector<uint8_t> pixels;
     int width;
     size_t piece;
+    uint8_t runPixel;  // matched a run at a time
   };
   std::vector<uint8_t> noise(640 * 400), twoColours(640 * 400), run(1280 * 800, 7);
   for (uint8_t& p : noise) p = static_cast<uint8_t>(random());
   for (uint8_t& p : twoColours) p = random() % 5 == 0 ? 215 : 0;
+  // Runs of the transparent entry of every length, between the stars and letters of a frame.
+  std::vector<uint8_t> runs;
+  while (runs.size() < 640 * 400) {
+    runs.insert(runs.end(), random() % 3000, 9);
+    runs.insert(runs.end(), 1 + random() % 4, static_cast<uint8_t>(random() % 4 + 8));
+  }
+  runs.resize(640 * 400);
   const Case cases[] = {
-      {"OnePixel", {42}, 1, 1},
-      {"OneLongRun", run, 1280, 1280},
-      {"Noise", noise, 640, 640},
-      {"NoiseInOddPieces", noise, 640, 77},
-      {"TwoColours", twoColours, 640, 100000},
+      {"OnePixel", {42}, 1, 1, 42},
+      {"OneLongRun", run, 1280, 1280, 7},
+      {"OneLongRunPixelByPixel", run, 1280, 1280, 0},
+      {"Noise", noise, 640, 640, 0},
+      {"NoiseInOddPieces", noise, 640, 77, 3},
+      {"TwoColours", twoColours, 640, 100000, 0},
+      {"RunsOfTheRunPixel", runs, 640, 640, 9},
+      {"RunsOfTheRunPixelInOddPieces", runs, 640, 13, 9},
   };
+  host_tools::GifLzwTable table;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(RoundTrip(c.pixels, c.width, c.piece) == c.pixels);
+    EXPECT_TRUE(RoundTrip(c.pixels, c.width, c.piece, c.runPixel, table) == c.pixels);
   }
 }
 

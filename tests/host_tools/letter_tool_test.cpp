@@ -201,10 +201,16 @@ TEST_F(LetterTool, TextReadsTheAccentedLettersAndBoxPiecesOfThePageBack) {
             "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90\n"
             "\xE2\x94\x82\xE2\x96\x92\xE2\x96\x93\xE2\x94\x82\xE2\x98\xBA\n");
   const std::string html = ReadWork("page.html");
-  EXPECT_NE(html.find("<span class=\"i215\">Gr</span><span class=\"i204\">\xC3\xBC"),
+  // Each character is its glyph of the sheet (code 47h: column 7, row 4; 81h: 1, 8) in its ink's
+  // band, and the character itself.
+  EXPECT_NE(html.find("<span class=\"i215\" style=\"--x: -56px; --y: -64px\">G</span>"),
             std::string::npos)
       << html;
-  EXPECT_NE(html.find(".i204 { color: #aa0000; }"), std::string::npos) << html;
+  EXPECT_NE(html.find("<span class=\"i204\" style=\"--x: -8px; --y: -128px\">\xC3\xBC</span>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find(".i204 { --band: -"), std::string::npos) << html;
+  EXPECT_NE(html.find("url(data:image/png;base64,"), std::string::npos);
   EXPECT_NE(html.find("prefers-color-scheme: light"), std::string::npos);
 }
 
@@ -326,6 +332,11 @@ TEST_F(LetterTool, RefusalsSayWhyWithTheirExitCodeAndLeaveEveryFileAsItWas) {
       {"gif drive/A.LTR x.gif --audio ./x.gif", 2, "named twice"},
       {"png drive/NOSUCH.LTR old.png", 1, "cannot read drive/NOSUCH.LTR"},
       {"gif drive/A.LTR old.png --audio x.wav --song drive/NOSUCH.MOD", 1, "cannot read"},
+      // The program's own files, found beside the tool, and a disk that takes nothing.
+      {"png drive/A.LTR " + std::string(QUILLBOX_BINARY_DIR) + "/MUSIC/MORNING.MOD", 2,
+       "would overwrite a file of the program"},
+      {"gif drive/A.LTR x.gif --audio /dev/full", 1,
+       "cannot write /dev/full: No space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

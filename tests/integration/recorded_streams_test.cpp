@@ -4,7 +4,6 @@
 // its quality figures). The runs play a song of this test's own, so a new default song changes
 // nothing here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +18,8 @@
 
 #include "tests/integration/program_run.h"
 #include "tests/support/mod_song.h"
+#include "tests/support/spawn.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -158,11 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // quillbox-render's raw streams of the same song, two seconds each.
 TEST(RecordedRenders, RawRendersGiveTheRecordedBytes) {
-  const fs::path work = fs::temp_directory_path() / ("qbx_recorded_" + std::to_string(getpid()));
-  fs::create_directories(work);
-  const std::vector<uint8_t> song = FixtureSong();
-  std::ofstream(work / "song.mod", std::ios::binary)
-      .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+  const testkit::TempFolder work("qbx_recorded");
+  work.Write("song.mod", FixtureSong());
   const struct {
     const char* player;
     const char* hash;
@@ -170,16 +168,13 @@ TEST(RecordedRenders, RawRendersGiveTheRecordedBytes) {
                {"sb --card sb2", "1fd5d46a873323e7"},
                {"gus", "3429dbf4142f9d91"}};
   for (const auto& row : table) {
-    const std::string command = "cd '" + work.string() + "' && '" + QUILLBOX_BINARY_DIR +
+    const std::string command = "cd '" + work.root().string() + "' && '" + QUILLBOX_BINARY_DIR +
                                 "/quillbox-render' song.mod out.wav --seconds 2 --raw "
                                 "--player " +
                                 row.player + " > log.txt 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << row.player;
+    ASSERT_EQ(testkit::RunShell(command), 0) << row.player;
     EXPECT_EQ(Fnv1a(ReadAll(work / "out.wav")), row.hash) << row.player;
   }
-  std::error_code ignored;
-  fs::remove_all(work, ignored);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/machine/machine.h"
 #include "screen/screen.h"
 #include "tests/shell/scripted_machine.h"
+#include "tests/support/temp_folder.h"
 
 using namespace letters;
 using namespace screen;
@@ -28,18 +29,6 @@ using platform::Key;
 
 class FileBrowserTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("qbx_browser_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
   void Touch(const fs::path& relative) {
     fs::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative) << "x";
@@ -78,7 +67,8 @@ class FileBrowserTest : public ::testing::Test {
     return names;
   }
 
-  fs::path root_;
+  testkit::TempFolder folder_{"qbx_browser"};
+  const fs::path root_ = folder_.root();
   std::unique_ptr<platform::Machine> machine_;
   std::unique_ptr<platform::MachineScope> scope_;
 };

@@ -14,6 +14,7 @@
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
+#include "tests/support/temp_folder.h"
 
 using namespace letters;
 using namespace screen;
@@ -33,9 +34,9 @@ int PixelsOfColour(platform::Machine& machine, int column, int row, int count, u
 }
 
 TEST(RecordLetter, RefusedWriteIsReportedOnceAndEditingGoesOn) {
-  const fs::path root = fs::temp_directory_path() / ("qbx_record_" + std::to_string(::getpid()));
-  fs::create_directories(root);
-  std::ofstream(root / "LOCKED.LTR") << "";
+  const testkit::TempFolder drive("qbx_record");
+  const fs::path root = drive.root();
+  drive.Write("LOCKED.LTR", "");
   platform::MachineConfig config;
   config.headless = true;
   config.driveC = root.string();
@@ -62,7 +63,6 @@ TEST(RecordLetter, RefusedWriteIsReportedOnceAndEditingGoesOn) {
   // Both keys reached the page in the starting ink.
   EXPECT_EQ(PixelsOfColour(machine, 0, 9, 2, 215), 16);
   EXPECT_EQ(fs::file_size(root / "LOCKED.LTR"), 0u);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -39,9 +39,14 @@ for page in "$work"/root/usr/share/man/man1/*.1.gz; do
   [[ -s $work/man.err ]] && fail "man -l $page: $(cat "$work/man.err")"
   grep -q "^OPTIONS" <<<"$text" || fail "man -l $page: no OPTIONS section"
 done
-# A page for the program and each tool in /usr/bin.
+# A page and a bash completion (that completes --help) for the program and each tool.
 for program in "$work"/root/usr/bin/*; do
-  [[ -f $work/root/usr/share/man/man1/${program##*/}.1.gz ]] || fail "no man page for ${program##*/}"
+  name=${program##*/}
+  [[ -f $work/root/usr/share/man/man1/$name.1.gz ]] || fail "no man page for $name"
+  completion=$work/root/usr/share/bash-completion/completions/$name
+  words=$(bash -c 'source "$1"; COMP_WORDS=("$2" --hel); COMP_CWORD=1; "_${2//-/_}"; echo "${COMPREPLY[@]}"' \
+    _ "$completion" "$name" 2>&1)
+  [[ $words == --help ]] || fail "the completion of $name gives '$words' for --hel"
 done
 ((pages > 0)) || fail "no man pages"
 exit "$failed"

@@ -1,6 +1,7 @@
 // The DOS layer over a temporary host folder: paths, names, search, files, memory, processes.
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_names.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,8 +23,6 @@ namespace fs = std::filesystem;
 class DosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("qbx_dos_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "Letters" / "Old");
     outside_ = root_.string() + "_outside";
     fs::create_directories(outside_);
@@ -33,13 +32,8 @@ class DosTest : public ::testing::Test {
     config_.driveC = root_.string();
     config_.gusPort = 0x240;
   }
-  void TearDown() override {
-    fs::remove_all(root_);
-    fs::remove_all(outside_);
-  }
-  static void Put(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  void TearDown() override { fs::remove_all(outside_); }
+  static void Put(const fs::path& path, const std::string& text) { testkit::WriteFile(path, text); }
   Dos& dos() {
     if (!dos_) dos_ = std::make_unique<Dos>(config_, memory_.data());
     return *dos_;
@@ -60,7 +54,9 @@ class DosTest : public ::testing::Test {
     return text;
   }
 
-  fs::path root_, outside_;
+  testkit::TempFolder folder_{"qbx_dos"};
+  const fs::path root_ = folder_.root();
+  fs::path outside_;  // beside the drive, its name starting as the drive's does
   MachineConfig config_;
   std::vector<uint8_t> memory_ = std::vector<uint8_t>(640 * 1024);
   std::unique_ptr<Dos> dos_;

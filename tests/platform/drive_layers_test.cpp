@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -16,8 +17,6 @@ namespace fs = std::filesystem;
 class DriveLayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() / ("qbx_layers_" + std::to_string(::getpid()));
-    fs::remove_all(base_);
     fs::create_directories(own_ = base_ / "own");
     fs::create_directories((shipped_ = base_ / "shipped") / "MUSIC");
     Put(shipped_ / "Datafile.qbx", "data");
@@ -29,14 +28,8 @@ class DriveLayersTest : public ::testing::Test {
     config_.driveC = own_.string();
     config_.shippedFiles = shipped_.string();
   }
-  void TearDown() override { fs::remove_all(base_); }
-  static void Put(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static void Put(const fs::path& path, const std::string& text) { testkit::WriteFile(path, text); }
+  static std::string Get(const fs::path& path) { return testkit::ReadFile(path); }
   Dos& dos() {
     if (!dos_) dos_ = std::make_unique<Dos>(config_, memory_.data());
     return *dos_;
@@ -60,7 +53,9 @@ class DriveLayersTest : public ::testing::Test {
     return text;
   }
 
-  fs::path base_, own_, shipped_;
+  testkit::TempFolder folder_{"qbx_layers"};
+  const fs::path base_ = folder_.root();
+  fs::path own_, shipped_;
   MachineConfig config_;
   std::vector<uint8_t> memory_ = std::vector<uint8_t>(640 * 1024);
   std::unique_ptr<Dos> dos_;

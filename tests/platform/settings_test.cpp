@@ -11,6 +11,7 @@
 
 #include "platform/hosts/install_paths.h"
 #include "platform/hosts/settings_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -18,21 +19,10 @@ namespace fs = std::filesystem;
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    base_ = fs::temp_directory_path() / ("qbx_settings_" + std::to_string(::getpid()));
-    fs::remove_all(base_);
-    fs::create_directories(base_);
-  }
-  void TearDown() override { fs::remove_all(base_); }
-  static void Put(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path base_;
+  static void Put(const fs::path& path, const std::string& text) { testkit::WriteFile(path, text); }
+  static std::string Get(const fs::path& path) { return testkit::ReadFile(path); }
+  testkit::TempFolder folder_{"qbx_settings"};
+  const fs::path base_ = folder_.root();
 };
 
 TEST_F(SettingsTest, ADamagedFileIsNamedByItsFirstBadLine) {

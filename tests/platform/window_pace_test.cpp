@@ -40,6 +40,7 @@ std::string Title() {
 }
 
 const char* kArgs[] = {"quillbox", "--sb-card", "none", "--gus-card", "none"};
+const std::string kPausedTitle = "Quillbox - paused (Alt+Pause resumes)";
 
 struct PauseRun {
   double pausedWall = 0;     // wall seconds of 35 frames around a one-second pause
@@ -58,7 +59,6 @@ void PauseProgram() {
   // Paused: a key typed in the pause is not the machine's; a second Alt+Pause resumes.
   std::thread resumer([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    g_pause.titlePaused = Title();
     PushKey(SDL_SCANCODE_A, true, KMOD_NONE);
     PushKey(SDL_SCANCODE_A, false, KMOD_NONE);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -67,6 +67,12 @@ void PauseProgram() {
   PushAltKey(SDL_SCANCODE_PAUSE);
   const auto start = Clock::now();
   const uint32_t before = pc::BiosTimeOfDay();
+  // The pause takes hold at the window's next service. Its title is read here, on the thread
+  // that sets it (SDL's window title is no thread's to share).
+  for (int pass = 0; pass < 100 && g_pause.titlePaused != kPausedTitle; ++pass) {
+    pc::Idle();
+    g_pause.titlePaused = Title();
+  }
   WaitRetraces(35);
   g_pause.pausedWall = SecondsSince(start);
   g_pause.pausedTicks = pc::BiosTimeOfDay() - before;
@@ -85,7 +91,7 @@ TEST(WindowPace, AltPauseStandsTheMachineStillAndResumesWhereItStopped) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_EQ(platform::RunHost(5, const_cast<char**>(kArgs), PauseProgram), 0);
-  EXPECT_EQ(g_pause.titlePaused, "Quillbox - paused (Alt+Pause resumes)");
+  EXPECT_EQ(g_pause.titlePaused, kPausedTitle);
   EXPECT_EQ(g_pause.titleAfter, "Quillbox");
   // Half a second of the machine's frames took the second of the pause besides.
   EXPECT_GT(g_pause.pausedWall, 1.2);

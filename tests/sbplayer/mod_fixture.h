@@ -16,35 +16,11 @@
 #include "platform/hosts/recordings.h"
 #include "platform/machine/machine.h"
 #include "tests/support/mod_song.h"
+#include "tests/support/temp_folder.h"
 
 namespace sbtest {
 
-// A host folder that is drive C: for one test.
-class TempDrive {
- public:
-  TempDrive() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("qbx_sb_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-  }
-  ~TempDrive() { std::filesystem::remove_all(root_); }
-  TempDrive(const TempDrive&) = delete;
-  TempDrive& operator=(const TempDrive&) = delete;
-
-  const std::filesystem::path& root() const { return root_; }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream(root_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-
- private:
-  std::filesystem::path root_;
-};
-
-// A machine in virtual time whose drive C: is a TempDrive, current for the test's life.
+// A machine in virtual time whose drive C: is a folder of its own, current for the test's life.
 class MachineRig {
  public:
   explicit MachineRig(platform::SbModel model = platform::SbModel::kSb16, std::string rawOut = "",
@@ -69,7 +45,7 @@ class MachineRig {
     machine.reset();
   }
 
-  TempDrive drive;
+  testkit::TempFolder drive{"qbx_sb"};
   std::unique_ptr<platform::Machine> machine;
   std::unique_ptr<platform::Recordings> recordings;  // rawOut and ioLog, as the host keeps them
 };

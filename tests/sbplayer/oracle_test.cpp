@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <libopenmpt/libopenmpt.hpp>
-#include <sstream>
 #include <vector>
 
 #include "mod_fixture.h"
@@ -18,6 +16,7 @@
 #include "sbplayer/sb_sequencer.h"
 #include "sbplayer/sb_state.h"
 #include "tests/support/built_songs.h"
+#include "tests/support/openmpt_oracle.h"
 
 using namespace sbplayer;
 
@@ -25,13 +24,7 @@ namespace {
 
 constexpr int kMixRate = 22222;  // rate code 22, as the program loads its songs
 
-struct RowStart {
-  int pattern = 0;
-  int row = 0;  // 0-63
-  double seconds = 0;
-  int notes[kMaxChannels] = {-1, -1, -1, -1, -1, -1, -1, -1};  // started on this row, or -1
-  int speed = 6, tempo = 125;                                  // openmpt's
-};
+using testkit::RowStart;
 
 // Three patterns with speed and tempo changes, a pattern break and a position jump.
 std::vector<uint8_t> TestSong() {
@@ -103,38 +96,6 @@ std::vector<RowStart> PlayThroughThePlayer(const std::vector<uint8_t>& bytes, si
   return readied;
 }
 
-// One pass of the song in openmpt, with its speed and tempo at every row; the channel count
-// is returned in `channels`.
-std::vector<RowStart> PlayThroughOpenMpt(const std::vector<uint8_t>& bytes, int& channels) {
-  std::ostringstream log;
-  openmpt::module mod(bytes, log);
-  channels = mod.get_num_channels();
-  std::vector<RowStart> rows;
-  std::vector<int16_t> buffer(48);
-  int order = -1, row = -1;
-  for (int chunk = 0; chunk < 400000; ++chunk) {
-    if (mod.get_current_order() != order || mod.get_current_row() != row) {
-      if (mod.get_current_order() < order) break;  // the song starts over
-      order = mod.get_current_order();
-      row = mod.get_current_row();
-      RowStart r;
-      r.pattern = mod.get_current_pattern();
-      r.row = row;
-      r.seconds = mod.get_position_seconds();
-      r.speed = mod.get_current_speed();
-      r.tempo = mod.get_current_tempo();
-      for (int c = 0; c < channels && c < kMaxChannels; ++c) {
-        const int n =
-            mod.get_pattern_row_channel_command(r.pattern, row, c, openmpt::module::command_note);
-        if (n != 0) r.notes[c] = n;
-      }
-      rows.push_back(r);
-    }
-    if (mod.read(48000, buffer.size(), buffer.data()) == 0) break;
-  }
-  return rows;
-}
-
 // The player's row against openmpt's, at the same speed and tempo.
 double RowRatio(int speed, int tempo) {
   const int block = std::clamp((speed * 105 / 10) * (kMixRate / (tempo * 4)), 40, 4000);
@@ -143,8 +104,9 @@ double RowRatio(int speed, int tempo) {
 
 // Compares the two plays; returns the worst time difference in seconds.
 double Compare(const std::vector<uint8_t>& bytes) {
-  int channels = 4;
-  const auto theirs = PlayThroughOpenMpt(bytes, channels);
+  const testkit::OpenMptPlay play = testkit::PlayThroughOpenMpt(bytes);
+  const std::vector<RowStart>& theirs = play.rows;
+  const int channels = play.channels;
   const auto ours = PlayThroughThePlayer(bytes, theirs.size());
   EXPECT_GT(ours.size(), 100u);
   EXPECT_EQ(ours.size(), theirs.size());

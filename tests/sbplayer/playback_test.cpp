@@ -116,7 +116,7 @@ class SbStream : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(SbStream, TheCardPlaysTheMixedRowsInSongOrder) {
   {
     const StreamCase& c = GetParam();
-    sbtest::TempDrive out;
+    testkit::TempFolder out;
     const std::string raw = (out.root() / "raw.wav").string();
     {
       sbtest::MachineRig rig(c.model, raw);

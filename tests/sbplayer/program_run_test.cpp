@@ -27,7 +27,7 @@ testkit::ModSong ToneSong() {
 }
 
 TEST(SbProgramRun, DetectsPlaysFadesAndRestoresTheTimer) {
-  sbtest::TempDrive drive;
+  testkit::TempFolder drive;
   drive.Write("Datamod.QBX", ToneSong().Bytes());
   {
     std::ofstream keys(drive.root() / "keys.txt");

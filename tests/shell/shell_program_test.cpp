@@ -17,6 +17,7 @@
 #include "shell/shell_program.h"
 #include "shell/shell_state.h"
 #include "tests/shell/scripted_machine.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sbplayer;
 using namespace screen;
@@ -214,14 +215,12 @@ void PrintTo(const SongFailureCase& c, std::ostream* out) {
 class SongLoadFailure : public ::testing::TestWithParam<SongFailureCase> {
  protected:
   SongLoadFailure() {
-    fs::remove_all(drive_);
-    fs::create_directories(drive_);
     std::ofstream(drive_ / "Datafile.qbx", std::ios::binary) << std::string(211456, '\xFF');
     if (GetParam().songFilePresent)
       std::ofstream(drive_ / "Datamod.QBX", std::ios::binary) << std::string(100, 'x');
   }
-  ~SongLoadFailure() override { fs::remove_all(drive_); }
-  const fs::path drive_ = fs::temp_directory_path() / ("qbx_song_" + std::to_string(::getpid()));
+  testkit::TempFolder folder_{"qbx_song"};
+  const fs::path drive_ = folder_.root();
 };
 
 // True when every pixel of text cells col..col+count-1 of the row shows colour.

@@ -1,6 +1,8 @@
 // The whole-program runs shared by the letter and tool tests.
 #include "tests/support/program_run.h"
 
+#include "tests/support/spawn.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +12,6 @@
 #include <iterator>
 
 namespace fs = std::filesystem;
-
-extern "C" char** environ;
 
 namespace {
 
@@ -60,27 +60,11 @@ std::vector<std::string> ProgramRunTest::ProgramArguments(const std::string& key
 
 int ProgramRunTest::Launch(std::vector<std::string> args, const std::string& log,
                            const std::function<void()>& inChild) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  // The child: output to the log, no input, then the program.
-  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int in = ::open("/dev/null", O_RDONLY);
-  if (out < 0 || in < 0) ::_exit(127);
-  ::dup2(out, 1);
-  ::dup2(out, 2);
-  ::dup2(in, 0);
-  if (inChild) inChild();
-  ::execve(argv[0], argv.data(), environ);
-  ::_exit(127);
+  return testkit::Spawn(args, log, {{}, false, inChild});
 }
 
 int ProgramRunTest::Wait(int pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) return WEXITSTATUS(status);
-  return -1;
+  return testkit::WaitForExit(pid);
 }
 
 ProgramRun ProgramRunTest::RunProgram(std::vector<std::string> args,

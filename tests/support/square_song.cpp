@@ -1,33 +1,25 @@
 // The square-tone songs of the whole-program tests.
 #include "tests/support/square_song.h"
 
-#include <algorithm>
-#include <iterator>
-
-#include "modformat/mod_writer.h"
+#include "tests/support/mod_song.h"
 
 std::vector<uint8_t> SquareSong(const std::vector<SquareNote>& notes) {
   constexpr int kSampleBytes = 1024;
-  modfile::ModuleImage song;
-  song.songLength = 1;
-  song.restart = 127;
-  song.samples.resize(31);
-  for (auto& sample : song.samples) {
-    sample.volume = 0;
-    sample.loopLengthWords = 1;  // no loop
+  testkit::ModSong song;
+  for (int s = 1; s <= 31; ++s) {
+    song.Sample(s).volume = 0;
+    song.Sample(s).loopLengthWords = 1;  // no loop
   }
-  std::vector<uint8_t> pattern(modfile::PatternBytes(4), 0);
   for (size_t n = 0; n < notes.size(); ++n) {
     const SquareNote& note = notes[n];
-    modfile::SampleEntry& sample = song.samples[n];
+    const int number = static_cast<int>(n + 1);
+    testkit::ModSample& sample = song.Sample(number);
     sample.lengthWords = kSampleBytes / 2;
     sample.volume = 64;
     sample.loopLengthWords = kSampleBytes / 2;
     for (int i = 0; i < kSampleBytes; ++i)
       sample.data.push_back(i % note.cycle < note.cycle / 2 ? 64 : 192);
-    const modfile::CellBytes cell = modfile::EncodeCell(static_cast<int>(n + 1), note.period, 0, 0);
-    std::copy(std::begin(cell.bytes), std::end(cell.bytes), &pattern[16 * note.row]);
+    song.Cell(0, note.row, 0, number, note.period);
   }
-  song.patterns.push_back(pattern);
-  return modfile::WriteModule(song);
+  return song.Bytes();
 }

@@ -1,9 +1,8 @@
 // Running a built tool through the shell and reading back what it said.
 #include "tests/support/tool_run.h"
 
-#include <sys/wait.h>
+#include "tests/support/spawn.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -12,9 +11,8 @@ ToolRun RunBuiltTool(const std::string& tool, const std::filesystem::path& folde
   const std::filesystem::path logPath = folder / log;
   const std::string command = "cd '" + folder.string() + "' && '" + QUILLBOX_BINARY_DIR + "/" +
                               tool + "' " + arguments + " > '" + logPath.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
   ToolRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.exitCode = testkit::RunShell(command);
   std::ifstream in(logPath);
   run.output.assign(std::istreambuf_iterator<char>(in), {});
   return run;

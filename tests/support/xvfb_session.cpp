@@ -1,6 +1,8 @@
 // The test's own X server, its window manager, keys and pictures.
 #include "tests/support/xvfb_session.h"
 
+#include "tests/support/spawn.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,30 +16,14 @@
 #include <filesystem>
 #include <thread>
 
-extern "C" char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// X's own programs go in a process group of their own, so Kill ends them with their children.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& log,
             const std::vector<std::string>& env) {
-  std::vector<std::string> owned = args;
-  std::vector<char*> argv;
-  for (auto& a : owned) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  ::setpgid(0, 0);
-  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int in = ::open("/dev/null", O_RDONLY);
-  if (out < 0 || in < 0) ::_exit(127);
-  ::dup2(out, 1);
-  ::dup2(out, 2);
-  ::dup2(in, 0);
-  for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-  ::execvp(argv[0], argv.data());
-  ::_exit(127);
+  return testkit::Spawn(args, log, {env, true, {}});
 }
 
 void Kill(pid_t pid) {

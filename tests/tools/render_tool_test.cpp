@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/square_song.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -21,27 +22,19 @@ namespace fs = std::filesystem;
 class RenderTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    work_ = fs::temp_directory_path() / ("qbx_render_" + std::to_string(getpid()) + "_" + test);
-    fs::create_directories(work_);
     const std::vector<uint8_t> song = SquareSong({{0, 64, 428}});
     song_ = song.size();
-    std::ofstream(work_ / "song.mod", std::ios::binary)
-        .write(reinterpret_cast<const char*>(song.data()),
-               static_cast<std::streamsize>(song.size()));
-    std::ofstream(work_ / "text.mod") << "Dear friend, this is no module at all.\n";
-    std::ofstream(work_ / "Datafile.qbx") << "fonts";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(work_, ignored);
+    folder_.Write("song.mod", song);
+    folder_.Write("text.mod", "Dear friend, this is no module at all.\n");
+    folder_.Write("Datafile.qbx", "fonts");
   }
 
   ToolRun Render(const std::string& arguments) const {
     return RunBuiltTool("quillbox-render", work_, arguments, "log.txt");
   }
 
-  fs::path work_;
+  testkit::TempFolder folder_{"qbx_render"};
+  const fs::path work_ = folder_.root();
   uintmax_t song_ = 0;  // bytes of song.mod
 };
 

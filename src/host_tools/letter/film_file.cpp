@@ -7,7 +7,7 @@ namespace host_tools {
 
 namespace {
 
-// what, with libav's words for the code, as the reason; false.
+// Gives "what: libav's words for the code" as the reason; false.
 bool Failed(std::string& why, const std::string& what, int code) {
   why = what + ": " + AvError(code);
   return false;

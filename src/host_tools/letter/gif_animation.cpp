@@ -68,7 +68,7 @@ void PutWord(std::vector<uint8_t>& bytes, int value) {
 // The frame's graphic control block and image, as the file holds them between its head and its
 // end: the delay, "leave the picture" disposal and the transparent entry; the rectangle, its own
 // colour table if any, and the pixels through our LZW encoder, each row widened once at a scale.
-std::vector<uint8_t> Compress(const GifAnimation::Frame& frame) {
+std::vector<uint8_t> Compress(const GifAnimation::Frame& frame, GifLzwTables& tables) {
   std::vector<uint8_t> bytes = {0x21, 0xF9, 4};
   constexpr uint8_t kLeaveInPlace = 1 << 2, kHasTransparent = 1;
   bytes.push_back(frame.transparent >= 0 ? kLeaveInPlace | kHasTransparent : kLeaveInPlace);
@@ -83,7 +83,8 @@ std::vector<uint8_t> Compress(const GifAnimation::Frame& frame) {
   if (frame.localColours)
     for (uint32_t colour : frame.colours)
       for (int shift : {16, 8, 0}) bytes.push_back(static_cast<uint8_t>(colour >> shift));
-  GifLzw lzw(bytes);
+  std::unique_ptr<GifLzwTable> table = tables.Take();
+  GifLzw lzw(bytes, *table, static_cast<uint8_t>(frame.transparent >= 0 ? frame.transparent : 0));
   std::vector<uint8_t> line(static_cast<size_t>(frame.width) * frame.scale);
   for (int y = 0; y < frame.height; ++y) {
     const uint8_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
@@ -94,6 +95,7 @@ std::vector<uint8_t> Compress(const GifAnimation::Frame& frame) {
     for (int k = 0; k < frame.scale; ++k) lzw.Add(row, line.size());
   }
   lzw.Finish();
+  tables.Give(std::move(table));
   return bytes;
 }
 
@@ -149,21 +151,21 @@ bool GifAnimation::Open(const std::string& path, int scale, int loops) {
   return gif_ != nullptr;
 }
 
-bool GifAnimation::Add(const Picture& picture, uint64_t delay) {
+bool GifAnimation::Add(Picture& picture, uint64_t delay) {
   if (pending_ && FindChanges(next_, picture, true).empty()) {
     nextDelay_ += delay;
     return ok_;
   }
   if (pending_) Flush();
-  next_ = picture;
+  std::swap(next_, picture);
   nextDelay_ = delay;
   pending_ = true;
   return ok_;
 }
 
-bool GifAnimation::ReplaceLast(const Picture& picture, uint64_t delay) {
+bool GifAnimation::ReplaceLast(Picture& picture, uint64_t delay) {
   if (!pending_) return Add(picture, delay);
-  next_ = picture;
+  std::swap(next_, picture);
   nextDelay_ += delay;
   return ok_;
 }
@@ -274,14 +276,15 @@ GifAnimation::Frame GifAnimation::ChangesFrame(const Picture& picture, uint64_t 
   frame.localColours = local;
   if (local) frame.colours = picture.colours;
 
-  frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+  const size_t area = static_cast<size_t>(frame.width) * frame.height;
   if (transparent < 0) {
+    frame.pixels.resize(area);
     for (int y = 0; y < frame.height; ++y)
       for (int x = 0; x < frame.width; ++x)
         frame.pixels[static_cast<size_t>(y) * frame.width + x] =
             map[picture.pixels[static_cast<size_t>(top + y) * kPictureWidth + left + x]];
   } else {
-    std::fill(frame.pixels.begin(), frame.pixels.end(), static_cast<uint8_t>(transparent));
+    frame.pixels.assign(area, static_cast<uint8_t>(transparent));
     for (uint32_t p : changes) {
       const int y = static_cast<int>(p / kPictureWidth) - top;
       const int x = static_cast<int>(p % kPictureWidth) - left;
@@ -294,11 +297,11 @@ GifAnimation::Frame GifAnimation::ChangesFrame(const Picture& picture, uint64_t 
 void GifAnimation::Queue(Frame frame) {
   if (threads_ <= 1) {
     std::promise<std::vector<uint8_t>> done;
-    done.set_value(Compress(frame));
+    done.set_value(Compress(frame, tables_));
     inFlight_.push_back(done.get_future());
   } else {
-    inFlight_.push_back(
-        std::async(std::launch::async, [frame = std::move(frame)] { return Compress(frame); }));
+    inFlight_.push_back(std::async(
+        std::launch::async, [frame = std::move(frame), this] { return Compress(frame, tables_); }));
   }
   WriteReady(2 * threads_);
 }

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host_tools/letter/gif_lzw.h"
 #include "host_tools/letter/letter_picture.h"
 
 // giflib's file, declared where giflib declares it.
@@ -39,11 +40,12 @@ class GifAnimation {
 
   // loops: times the animation plays in all, 0 for ever.
   bool Open(const std::string& path, int scale, int loops = 1);
-  // The picture, shown for delay hundredths of a second.
-  bool Add(const Picture& picture, uint64_t delay);
+  // The picture, shown for delay hundredths of a second. The animation takes the picture's
+  // buffers and leaves an older picture in their place (the caller draws over all of it).
+  bool Add(Picture& picture, uint64_t delay);
   // The picture in place of the one added last (not yet written), with that one's time and delay
   // more; the first picture when there is none.
-  bool ReplaceLast(const Picture& picture, uint64_t delay);
+  bool ReplaceLast(Picture& picture, uint64_t delay);
   // Writes the last picture and ends the file; false when anything could not be written.
   bool Close();
 
@@ -78,6 +80,7 @@ class GifAnimation {
   std::array<uint32_t, 256> global_{};
   std::unordered_map<uint32_t, uint8_t> globalIndex_;  // colour -> first global entry showing it
   size_t threads_ = 1;
+  GifLzwTables tables_;  // the encoders' string tables, kept from frame to frame
   std::deque<std::future<std::vector<uint8_t>>> inFlight_;  // compressed frames, in order
 };
 

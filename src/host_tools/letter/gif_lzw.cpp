@@ -2,6 +2,8 @@
 #include "host_tools/letter/gif_lzw.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace host_tools {
 
@@ -11,18 +13,51 @@ constexpr int kMinimumCodeSize = 8;
 constexpr uint32_t kClearCode = 256, kEndCode = 257, kFirstFree = 258;
 constexpr uint32_t kLargestCode = 4095;
 constexpr int kWidestCode = 12;
-constexpr uint32_t kTableBits = 13;  // 8,192 places for at most 4,096 strings
-constexpr uint32_t kTableMask = (1u << kTableBits) - 1;
-constexpr uint32_t kEmpty = 0xFFFFFFFF;
 constexpr size_t kSubBlock = 255;
+constexpr uint32_t kGenerations = 1u << 20;  // what the entries' upper bits hold
 
-uint32_t PlaceOf(uint32_t key) {
-  return (key * 2654435761u) >> (32 - kTableBits);
+// How many of the first count pixels are pixel, eight at a time (in memory order: the lowest
+// byte of a little-endian word comes first).
+size_t RunLength(const uint8_t* pixels, size_t count, uint8_t pixel) {
+  const uint64_t all = 0x0101010101010101ull * pixel;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, pixels + i, sizeof word);
+    if (const uint64_t differ = word ^ all; differ != 0)
+      return i + static_cast<size_t>(std::countr_zero(differ) / 8);
+  }
+  while (i < count && pixels[i] == pixel) ++i;
+  return i;
 }
 
 }  // namespace
 
-GifLzw::GifLzw(std::vector<uint8_t>& out) : out_(out), table_(size_t{1} << kTableBits, kEmpty) {
+GifLzwTable::GifLzwTable() : entries_(size_t{kLargestCode + 1} << 8, 0) {}
+
+void GifLzwTable::Clear() {
+  if (++generation_ < kGenerations) return;
+  std::fill(entries_.begin(), entries_.end(), 0);
+  generation_ = 1;
+}
+
+std::unique_ptr<GifLzwTable> GifLzwTables::Take() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (free_.empty()) return std::make_unique<GifLzwTable>();
+  std::unique_ptr<GifLzwTable> table = std::move(free_.back());
+  free_.pop_back();
+  return table;
+}
+
+void GifLzwTables::Give(std::unique_ptr<GifLzwTable> table) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  free_.push_back(std::move(table));
+}
+
+GifLzw::GifLzw(std::vector<uint8_t>& out, GifLzwTable& table, uint8_t runPixel)
+    : out_(out), table_(table), runPixel_(runPixel) {
+  table_.Clear();
+  runCodes_[1] = runPixel;
   out_.push_back(kMinimumCodeSize);
   Emit(kClearCode);
 }
@@ -43,31 +78,49 @@ void GifLzw::Clear() {
   Emit(kClearCode);
   next_ = kFirstFree;
   width_ = kMinimumCodeSize + 1;
-  std::fill(table_.begin(), table_.end(), kEmpty);
+  table_.Clear();
+  longestRun_ = 1;
 }
 
 void GifLzw::Add(const uint8_t* pixels, size_t count) {
   size_t i = 0;
-  if (current_ < 0 && count > 0) current_ = pixels[i++];
+  if (current_ < 0 && count > 0) {
+    current_ = pixels[i++];
+    currentRun_ = current_ == runPixel_ ? 1 : 0;
+  }
   auto current = static_cast<uint32_t>(current_);
-  for (; i < count; ++i) {
+  while (i < count) {
     const uint32_t pixel = pixels[i];
+    if (pixel == runPixel_ && currentRun_ > 0) {
+      // The run goes on: as far as the table's longest run, the string is found at once.
+      const size_t run = RunLength(pixels + i, count - i, runPixel_);
+      const size_t reach = std::min<size_t>(currentRun_ + run, longestRun_);
+      if (reach > currentRun_) {
+        i += reach - currentRun_;
+        currentRun_ = static_cast<uint32_t>(reach);
+        current = runCodes_[reach];
+        continue;
+      }
+      // At the longest run: the next pixel of it is a string the table does not hold yet.
+    }
+    ++i;
     const uint32_t key = current << 8 | pixel;
-    uint32_t place = PlaceOf(key);
-    uint32_t entry;
-    while ((entry = table_[place]) != kEmpty && entry >> 12 != key)
-      place = (place + 1) & kTableMask;
-    if (entry != kEmpty) {
-      current = entry & 0xFFF;
+    const uint32_t longer = table_.Find(key);
+    if (longer != GifLzwTable::kAbsent) {
+      current = longer;
+      currentRun_ = 0;
       continue;
     }
     Emit(current);
-    current = pixel;
     if (next_ >= kLargestCode) {
       Clear();
     } else {
-      table_[place] = key << 12 | next_++;
+      if (pixel == runPixel_ && currentRun_ == longestRun_)
+        runCodes_[++longestRun_] = static_cast<uint16_t>(next_);
+      table_.Put(key, next_++);
     }
+    current = pixel;
+    currentRun_ = pixel == runPixel_ ? 1 : 0;
   }
   if (current_ >= 0) current_ = static_cast<int32_t>(current);
 }

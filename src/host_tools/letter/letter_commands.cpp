@@ -116,6 +116,18 @@ int ExportFilm(const LetterOptions& o, ReplayPlan& plan, const OutputFile& out) 
   return kWritten;
 }
 
+// The font the letter is replayed in (the program's default unless one was chosen), from the
+// data file; the code font when there is none to read.
+std::vector<uint8_t> LetterFont(const LetterOptions& o) {
+  constexpr size_t kFontBytes = 4096;
+  constexpr int kDefaultFont = 4;
+  const auto datafile = FindProgramFile(kDataFileName);
+  const auto bytes = datafile ? ReadWholeFile(*datafile) : std::nullopt;
+  const size_t at = static_cast<size_t>(o.font.value_or(kDefaultFont)) * kFontBytes;
+  if (!bytes || bytes->size() < at + kFontBytes) return CodeFont();
+  return std::vector<uint8_t>(bytes->begin() + at, bytes->begin() + at + kFontBytes);
+}
+
 // The web page: the poster and the text from two replays here, the rest packed in for the
 // browser's own replay.
 int WriteWebPage(const LetterOptions& o, ReplayPlan plan, const std::string& out) {
@@ -238,8 +250,9 @@ int RunExport(const LetterOptions& o) {
       if (const int code = RunReplay(plan, last); code != 0) return code;
       if (!WriteText(out.temporary(), PageText(last.page)))
         return Say(kFailed, "cannot write " + out.path());
-      if (html && !WriteText(html->temporary(), PageHtml(last.page, last.colours,
-                                                         fs::path(o.letter).filename().string())))
+      if (html && !WriteText(html->temporary(),
+                             PageHtml(last.page, last.colours,
+                                      fs::path(o.letter).filename().string(), LetterFont(o))))
         return Say(kFailed, "cannot write " + html->path());
       break;
     }

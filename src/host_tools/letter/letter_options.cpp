@@ -111,9 +111,13 @@ struct Description {
             ->expected(0, 1);
         sub->add_option("--audio", g.audio, "the music of the same run")->type_name("OUT.wav");
       }
-      if (c.command == LetterCommand::kHtml) {
-        sub->add_option("--font", g.font, "0-19 or a name in Change Charset (default 4, Brush)")
+      if (c.command == LetterCommand::kHtml || c.command == LetterCommand::kText)
+        sub->add_option("--font", g.font,
+                        c.command == LetterCommand::kText
+                            ? "the font --html draws in: 0-19 or a name (default 4, Brush)"
+                            : "0-19 or a name in Change Charset (default 4, Brush)")
             ->type_name("N|NAME");
+      if (c.command == LetterCommand::kHtml) {
         sub->add_option("--title", g.title, "the page's title (default: the letter's file name)")
             ->type_name("T");
       }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host_tools/letter/glyph_sheet.h"
+#include "host_tools/letter/letter_web_page.h"
 #include "platform/support/cp437.h"
 
 namespace host_tools {
@@ -143,39 +145,62 @@ std::string PageText(const PageCells& page) {
 }
 
 std::string PageHtml(const PageCells& page, const std::array<uint32_t, 256>& colours,
-                     const std::string& title) {
-  bool used[256] = {};
-  for (const PageCell& cell : page) used[cell.ink] = true;
+                     const std::string& title, const std::vector<uint8_t>& font) {
+  // One band of the glyph sheet for each ink used on the page's own background, and one for its
+  // darkened form on a light page.
+  constexpr uint32_t kLightPage = 0xFBFAF5;
+  std::vector<GlyphBand> bands;
+  int band[256] = {};
+  for (const PageCell& cell : page)
+    if (cell.ink != 0 && band[cell.ink] == 0) {
+      band[cell.ink] = static_cast<int>(bands.size()) + 1;
+      bands.push_back({colours[cell.ink], colours[0]});
+      bands.push_back({Darkened(colours[cell.ink]), kLightPage});
+    }
+  const std::vector<uint8_t> sheet = GlyphSheetPng(font, bands);
   std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   out += EscapeHtml(title);
   out += "</title>\n<style>\n";
-  out += "body { background: " + Hex(colours[0]) + "; color: " + Hex(colours[kLastInk]) +
-         "; margin: 2em; }\n";
-  out += "pre { font-family: \"DejaVu Sans Mono\", monospace; line-height: 1.25; }\n";
-  for (int ink = kFirstInk; ink <= kLastInk; ++ink)
-    if (used[ink]) out += ".i" + std::to_string(ink) + " { color: " + Hex(colours[ink]) + "; }\n";
+  out += "body { background: " + Hex(colours[0]) + "; margin: 2em; }\n";
+  // Rows of 8 x 16 cells without gaps, each cell its glyph from the sheet in its ink, doubled
+  // with whole pixels; the characters themselves are there, unseen, to select and copy.
+  out += ".page { zoom: 2; image-rendering: pixelated; }\n";
+  out += ".row { height: 16px; white-space: pre; overflow: hidden; }\n";
+  out +=
+      ".row span { display: inline-block; width: 8px; height: 16px; overflow: hidden; "
+      "vertical-align: top; color: transparent; font: 13px/16px monospace; }\n";
+  out += ".row span[class] { background: url(data:image/png;base64," + Base64(sheet) +
+         ") var(--x) calc(var(--y) + var(--band)); }\n";
+  for (int ink = 0; ink < 256; ++ink)
+    if (band[ink] != 0)
+      out += ".i" + std::to_string(ink) + " { --band: -" +
+             std::to_string((band[ink] - 1) * kBandHeight) + "px; }\n";
   out += "@media (prefers-color-scheme: light) {\n";
-  out += "  body { background: #fbfaf5; color: " + Hex(Darkened(colours[kLastInk])) + "; }\n";
-  for (int ink = kFirstInk; ink <= kLastInk; ++ink)
-    if (used[ink])
-      out += "  .i" + std::to_string(ink) + " { color: " + Hex(Darkened(colours[ink])) + "; }\n";
-  out += "}\n</style>\n</head>\n<body>\n<pre>";
+  out += "  body { background: #fbfaf5; }\n";
+  for (int ink = 0; ink < 256; ++ink)
+    if (band[ink] != 0)
+      out += "  .i" + std::to_string(ink) + " { --band: -" +
+             std::to_string(band[ink] * kBandHeight) + "px; }\n";
+  out += "}\n</style>\n</head>\n<body>\n<div class=\"page\">\n";
   const int rows = UsedRows(page);
   for (int r = 0; r < rows; ++r) {
+    out += "<div class=\"row\">";
     const int usedColumns = UsedColumns(page, r);
-    int c = 0;
-    while (c < usedColumns) {
-      const uint8_t ink = page[r * kPageColumns + c].ink;
-      int end = c;
-      while (end < usedColumns && page[r * kPageColumns + end].ink == ink) ++end;
-      if (ink != 0) out += "<span class=\"i" + std::to_string(ink) + "\">";
-      for (int k = c; k < end; ++k) AppendEscaped(out, CharacterOf(page[r * kPageColumns + k]));
-      if (ink != 0) out += "</span>";
-      c = end;
+    for (int c = 0; c < usedColumns; ++c) {
+      const PageCell& cell = page[r * kPageColumns + c];
+      if (cell.ink == 0 || cell.unreadable) {
+        out += "<span>";
+      } else {
+        out += "<span class=\"i" + std::to_string(cell.ink) + "\" style=\"--x: -" +
+               std::to_string(8 * (cell.code % 16)) + "px; --y: -" +
+               std::to_string(16 * (cell.code / 16)) + "px\">";
+      }
+      AppendEscaped(out, CharacterOf(cell));
+      out += "</span>";
     }
-    out += '\n';
+    out += "</div>\n";
   }
-  out += "</pre>\n</body>\n</html>\n";
+  out += "</div>\n</body>\n</html>\n";
   return out;
 }
 

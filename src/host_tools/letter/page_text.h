@@ -34,10 +34,11 @@ std::string PageText(const PageCells& page);
 // UTF-8 text with <, >, & and " as HTML's character references.
 std::string EscapeHtml(std::string_view utf8);
 
-// The same lines as an HTML page: each character in its ink's colour (colours: the DAC as the
-// monitor shows it), on the page's own dark background, or on a light one with the light inks
-// darkened when the reader's browser prefers a light scheme.
+// The same lines as an HTML page, drawn in font (the letter's own, 4,096 bytes), row under row
+// without gaps, each character in its ink (colours: the DAC as the monitor shows it) on the
+// page's dark background, or darkened on a light one when the reader's browser prefers a light
+// scheme; the characters are in the page as text to select and copy.
 std::string PageHtml(const PageCells& page, const std::array<uint32_t, 256>& colours,
-                     const std::string& title);
+                     const std::string& title, const std::vector<uint8_t>& font);
 
 }  // namespace host_tools

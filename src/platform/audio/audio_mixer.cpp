@@ -242,7 +242,8 @@ AudioMixer::~AudioMixer() = default;
 namespace {
 // The mix as samples, rounded half away from zero and saturated, and the mix cleared for the next
 // pull in the same pass; the pointers do not overlap, so the loop vectorises.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(QUILLBOX_NO_TARGET_CLONES)
 // AVX2's blends and packs make the clamp cheap; the values are the same.
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif

@@ -46,7 +46,8 @@ uint32_t MagnitudeBits(float v) {
 }
 
 // True when no sample lies above the knee (integer compares, so it vectorises).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(QUILLBOX_NO_TARGET_CLONES)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 bool AllUnderKnee(const float* samples, size_t count) {

@@ -241,7 +241,8 @@ bool HasAvx2AndFma() {
 
 }  // namespace
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(QUILLBOX_NO_TARGET_CLONES)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 void FilterRun(const PolyphaseFilter& filter, const float* left, const float* right, uint64_t pos,

@@ -80,7 +80,7 @@ bool WavWriter::Open(const std::string& path, uint32_t rateHz, uint16_t channels
   file_ = std::fopen(output_->temporary().c_str(), "wb");
   // A large buffer: a minute of CD-rate audio in ten writes rather than two and a half thousand.
   if (file_ != nullptr) {
-    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferBytes);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
   }
   const auto header = Header(rateHz, channels, bitsPerSample);

@@ -12,6 +12,7 @@ namespace platform {
 
 class Dac : public Device {
  public:
+  bool timed() const override { return false; }
   Dac();
   uint8_t Read8(uint16_t port) override;
   void Write8(uint16_t port, uint8_t value) override;

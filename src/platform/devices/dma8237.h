@@ -14,6 +14,7 @@ namespace platform {
 
 class Dma8237 : public Device {
  public:
+  bool timed() const override { return false; }
   static constexpr int kChannels = 4;
   // Page register ports of channels 0-3, as the AT wires them.
   static constexpr uint16_t kPagePort[kChannels] = {0x87, 0x83, 0x81, 0x82};

@@ -19,6 +19,7 @@ constexpr int kKeyBufferWords = 16;
 
 class Keyboard : public Device {
  public:
+  bool timed() const override { return false; }
   uint8_t Read8(uint16_t port) override;
 
   void Press(Key key, Modifiers mods = {});

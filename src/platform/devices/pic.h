@@ -11,6 +11,7 @@ namespace platform {
 
 class Pic : public Device {
  public:
+  bool timed() const override { return false; }
   Pic();
   uint8_t Read8(uint16_t port) override;
   void Write8(uint16_t port, uint8_t value) override;

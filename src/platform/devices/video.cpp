@@ -21,7 +21,9 @@ Video::Video(Machine& machine, Dac& dac) : machine_(machine), dac_(dac) {
 }
 
 Tick Video::FrameStart(uint64_t frame) {
-  return static_cast<Tick>(std::llround(static_cast<double>(frame) * kFrameTicks));
+  // Rounded to the nearest tick as llround rounds, without its call: the product is positive
+  // and far below 2^52, so adding a half is exact.
+  return static_cast<Tick>(static_cast<double>(frame) * kFrameTicks + 0.5);
 }
 
 uint64_t Video::FrameAt(Tick t) {

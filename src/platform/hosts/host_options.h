@@ -1,4 +1,5 @@
-// The command line of Quillbox, read into a MachineConfig.
+// The command line of Quillbox, read into a MachineConfig; a settings file's lines are read as
+// options too (settings_file.h).
 #pragma once
 
 #include <string>

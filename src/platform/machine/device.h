@@ -46,6 +46,9 @@ class Device {
   // Runs the device up to machine time now (renders its audio, raises its interrupt lines).
   // Called with non-decreasing times.
   virtual void AdvanceTo(Tick now) { (void)now; }
+  // False for a device that keeps neither of the two above (its state changes only when its
+  // ports are used): the machine's clock then never visits it.
+  virtual bool timed() const { return true; }
 };
 
 }  // namespace platform

@@ -224,7 +224,7 @@ void Machine::PortWrite16(uint16_t port, uint16_t value) {
 }
 
 void Machine::AdoptDevice(std::unique_ptr<Device> device) {
-  state_->timed.push_back(device.get());
+  if (device->timed()) state_->timed.push_back(device.get());
   state_->dirty = true;
   devices_.push_back(std::move(device));
 }
