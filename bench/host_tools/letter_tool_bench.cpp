@@ -6,7 +6,7 @@
 // taskset -c 1 (time) and valgrind --tool=callgrind (instructions) in front of
 // build/release/bench/host_tools/letter_tool_bench --benchmark_filter=GifOf10000.
 // And each export of a one-minute letter (841 keys) on the default letterhead, for the README's
-// sizes a minute: the GIF 1.3 MB; the WebM 14.5 MB; the MP4 7.6 MB, in 27 s on one core (over
+// sizes a minute: the GIF 1.3 MB; the WebM 12.2 MB; the MP4 7.6 MB, in 27 s on one core (over
 // twice real time); at scale 1 6.1 MB; without stars 3.2 MB.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -61,6 +61,7 @@ void SetEncoderOptions(FilmFormat format, AVDictionary** options) {
     av_dict_set(options, "crf", "24", 0);
     av_dict_set(options, "b", "0", 0);
     av_dict_set(options, "row-mt", "1", 0);
+    av_dict_set(options, "tune-content", "screen", 0);  // a sixth smaller for a still page
   }
 }
 

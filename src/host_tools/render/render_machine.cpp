@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A second of the mix and a little more: what PullAudio takes in one go.
+constexpr size_t kPullFrames = 48000;
+
 // A song named by a relative path that the current folder lacks is looked for beside the tool,
 // then in the shipped folder of an installed tool (the default song, MUSIC/...).
 fs::path LocateSong(const std::string& given) {
@@ -76,7 +79,7 @@ platform::MachineConfig RenderMachineConfig(const RenderOptions& options, const 
 }
 
 RenderMachine::RenderMachine(const RenderOptions& options, platform::MachineConfig config)
-    : options_(options), machine_(std::move(config)), frames_(2 * 4096) {
+    : options_(options), machine_(std::move(config)), frames_(2 * kPullFrames) {
   // A raw render writes the card's own stream: the mix is never made.
   if (options_.raw) machine_.SetMixWanted(false);
 }
@@ -104,7 +107,8 @@ void RenderMachine::Play() {
   const auto steps = static_cast<uint64_t>(options_.seconds * 1000 / stepMs + 0.5);
   for (uint64_t step = 1; step <= steps; ++step) {
     pc::DelayMs(stepMs);
-    PullAudio();
+    // The mix a second at a time: the file gets it in writes of their own, without a copy.
+    if (step % 10 == 0 || step == steps) PullAudio();
     if (steps >= 100 && step % 50 == 0)
       std::fprintf(stderr, "\rquillbox-render: %.0f of %.0f s", step * stepMs / 1000.0,
                    options_.seconds);

@@ -13,6 +13,20 @@ namespace platform {
 namespace {
 
 constexpr size_t kBufferBytes = size_t{1} << 20;
+// A run of frames this long goes to the file past the buffer, without a copy.
+constexpr size_t kDirectBytes = size_t{64} << 10;
+
+// Writes all of bytes to fd (a signal may cut a write short); false with errno on failure.
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t done = ::write(fd, bytes, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    count -= static_cast<size_t>(done);
+  }
+  return true;
+}
 
 void PutLe(std::array<uint8_t, 44>& header, size_t at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -112,7 +126,11 @@ void WavWriter::Write(const void* samples, size_t bytes) {
     dataBytes_ += frameBytes_;
   }
   const size_t whole = bytes - bytes % frameBytes_;
-  if (whole > 0 && std::fwrite(in, 1, whole, file_) != whole) {
+  // What the buffer holds goes first; the header's sizes are later put in by absolute seeks.
+  const bool written = whole < kDirectBytes
+                           ? std::fwrite(in, 1, whole, file_) == whole
+                           : std::fflush(file_) == 0 && WriteAll(::fileno(file_), in, whole);
+  if (!written) {
     Fail(std::strerror(errno));
     return;
   }
