@@ -71,6 +71,13 @@ async function DriveFile(browser, path) {
     let s = ''; for (const c of b) s += String.fromCharCode(c); return btoa(s); } catch (e) { return null; } })()`);
 }
 
+// Lit pixels in the text screen's first rows (the console's lines), as the canvas shows them.
+function ScreenLit(browser) {
+  return browser.evaluate(`(() => { const d = document.getElementById('screen').getContext('2d')
+    .getImageData(0, 0, 640, 48).data; let n = 0; for (let i = 0; i < d.length; i += 4) n += d[i] > 0;
+    return n; })()`);
+}
+
 async function Session(browser, page, song, downloads) {
   const url = 'file://' + path.resolve(page) + '?seed=7';
   const result = {};
@@ -113,6 +120,15 @@ async function Session(browser, page, song, downloads) {
   await new Promise((r) => setTimeout(r, 2000));
   result.rms = await browser.evaluate(`quillboxApp.audio.takeTap().then((s) => {
     let sum = 0; for (const v of s) sum += v * v; return s.length ? Math.sqrt(sum / s.length) : 0; })`);
+  // DOS-Shell: no shell in a page, back on a key; Exit program: the banner and "Start again".
+  await Type(browser, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 30);
+  result.shellSaid = await browser.evaluate('quillboxApp.drawn >= 0') && await ScreenLit(browser);
+  await Type(browser, 'Space', 30, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');
+  await browser.until("document.body.dataset.state === 'ended'");
+  result.bannerLit = await ScreenLit(browser);
+  await browser.evaluate("document.getElementById('again').click(); true");
+  await browser.until("document.body.dataset.state === 'running'");
+  result.startedAgain = true;
   return result;
 }
 

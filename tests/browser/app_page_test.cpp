@@ -128,6 +128,9 @@ TEST_F(AppPageTest, ALetterOutlivesAReloadAppendGoesOnAndTheShippedFilesStayThei
   const size_t rms = json.find("\"rms\":");
   ASSERT_NE(rms, std::string::npos) << json;
   EXPECT_GT(std::atof(json.c_str() + rms + 6), 100.0) << "the uploaded song is heard";
+  EXPECT_EQ(json.find("\"shellSaid\":0"), std::string::npos) << json;
+  EXPECT_EQ(json.find("\"bannerLit\":0"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"startedAgain\":true"), std::string::npos) << json;
 }
 
 }  // namespace
