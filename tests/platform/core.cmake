@@ -5,6 +5,7 @@ quillbox_test(platform_core_test
     ${CMAKE_CURRENT_SOURCE_DIR}/video_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/keyboard_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/headless_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/wav_writer_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/browser_host_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/host_options_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/settings_test.cpp

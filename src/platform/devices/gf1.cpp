@@ -521,16 +521,19 @@ void ToSamples(const float* left, const float* right, int16_t* out, size_t sampl
 }  // namespace
 
 void Gf1::RenderBlock(int16_t* out, size_t samples) {
+  // A chip held in reset neither plays nor sounds (audible() needs it running).
+  if ((reset_ & kRun) == 0) {
+    std::fill_n(out, 2 * samples, int16_t{0});
+    return;
+  }
   std::fill_n(mixLeft_.begin(), samples, 0.0F);
   std::fill_n(mixRight_.begin(), samples, 0.0F);
-  if ((reset_ & kRun) != 0) {
-    for (int i = 0; i < activeVoices_; ++i) {
-      Gf1Voice& v = voices_[i];
-      // A voice whose playing and ramp both stand still neither sounds nor changes.
-      if ((v.control & (kStopped | kStop)) != 0 && (v.rampControl & (kStopped | kStop)) != 0)
-        continue;
-      RenderVoice(v, mixLeft_.data(), mixRight_.data(), samples, true);
-    }
+  for (int i = 0; i < activeVoices_; ++i) {
+    Gf1Voice& v = voices_[i];
+    // A voice whose playing and ramp both stand still neither sounds nor changes.
+    if ((v.control & (kStopped | kStop)) != 0 && (v.rampControl & (kStopped | kStop)) != 0)
+      continue;
+    RenderVoice(v, mixLeft_.data(), mixRight_.data(), samples, true);
   }
   if (!audible()) {
     std::fill_n(out, 2 * samples, int16_t{0});
