@@ -136,6 +136,17 @@ TEST_F(LetterPageTest, EmptyLetterShowsItsOneFrame) {
   EXPECT_TRUE(Canvas("end").pixels == picture.pixels);
 }
 
+TEST_F(LetterPageTest, AFileThatPacksPastTwoMegabytesIsRefusedAtOnce) {
+  std::vector<uint8_t> noise(2 * 1024 * 1024);
+  std::mt19937 random(2);
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+  PutLetter(noise);
+  const ToolRun tool = Tool("html drive/A.LTR page.html");
+  EXPECT_EQ(tool.exitCode, 1);
+  EXPECT_NE(tool.output.find("past the 2 MB a page may"), std::string::npos) << tool.output;
+  EXPECT_FALSE(fs::exists(work_ / "page.html"));
+}
+
 TEST_F(LetterPageTest, WorkletPlaysTheHeadlessRunsMusicWithinOneStep) {
   PutLetter(TypedWords(2 * 170));  // twelve seconds
   ASSERT_EQ(Tool("html drive/A.LTR page.html --player sb").exitCode, 0);

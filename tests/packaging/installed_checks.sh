@@ -42,6 +42,12 @@ cmp -s "$settings" "$work/damaged.ini" || fail "the damaged settings file was ch
 (cd / && "$bin/quillbox-letter" text "$drive/HELLO.LTR" "$work/hello.txt") 2>"$work/err" \
   || fail "quillbox-letter: $(cat "$work/err")"
 grep -q "Dear reader" "$work/hello.txt" 2>/dev/null || fail "quillbox-letter did not replay the letter"
+# The letter's web page, where the build made it: its module comes from the shipped folder.
+if [[ -d $share/letter-page ]]; then
+  (cd / && "$bin/quillbox-letter" html "$drive/HELLO.LTR" "$work/hello.html") 2>"$work/err" \
+    || fail "quillbox-letter html: $(cat "$work/err")"
+  grep -q "Dear reader" "$work/hello.html" 2>/dev/null || fail "the web page holds no text"
+fi
 (cd / && "$bin/quillbox-render" MUSIC/MORNING.MOD "$work/morning.wav" --player gus --seconds 1) \
   2>"$work/err" || fail "quillbox-render: $(cat "$work/err")"
 [[ -s $work/morning.wav ]] || fail "quillbox-render wrote nothing"

@@ -128,6 +128,12 @@ std::vector<uint8_t> LetterFont(const LetterOptions& o) {
   return std::vector<uint8_t>(bytes->begin() + at, bytes->begin() + at + kFontBytes);
 }
 
+int TooLarge(uint64_t bytes) {
+  return Say(kFailed, "the page would take " + std::to_string(bytes / 1024) +
+                          " KB or more, past the 2 MB a page may: the letter does not pack small "
+                          "enough (is it a letter?)");
+}
+
 // The web page: the poster and the text from two replays here, the rest packed in for the
 // browser's own replay.
 int WriteWebPage(const LetterOptions& o, ReplayPlan plan, const std::string& out) {
@@ -150,6 +156,12 @@ int WriteWebPage(const LetterOptions& o, ReplayPlan plan, const std::string& out
   parts.song = ReadWholeFile(*song).value_or(std::vector<uint8_t>{});
   if (parts.datafile.empty() || parts.song.empty())
     return Say(kFailed, "cannot read the data file or the song");
+  // What the letter packs to is known before the replays; the poster and the text add at most
+  // a few hundred kilobytes.
+  constexpr uint64_t kPosterAndText = 384 * 1024;
+  const uint64_t packed = MakeWebPage(*build, parts, why).size();
+  if (packed == 0) return Say(kFailed, why);
+  if (packed + kPosterAndText > kLargestWebPage) return TooLarge(packed + kPosterAndText);
 
   PictureAt poster(false, std::nullopt);
   if (const int code = RunReplay(plan, poster); code != 0) return code;
@@ -167,10 +179,7 @@ int WriteWebPage(const LetterOptions& o, ReplayPlan plan, const std::string& out
 
   const std::string page = MakeWebPage(*build, parts, why);
   if (page.empty()) return Say(kFailed, why);
-  if (page.size() > kLargestWebPage)
-    return Say(kFailed, "the page would take " + std::to_string(page.size() / 1024) +
-                            " KB, more than the 2 MB a page may: the letter does not pack small "
-                            "enough (is it a letter?)");
+  if (page.size() > kLargestWebPage) return TooLarge(page.size());
   if (!WriteText(out, page)) return Say(kFailed, "cannot write " + out);
   return kWritten;
 }

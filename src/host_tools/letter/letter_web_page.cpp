@@ -5,6 +5,7 @@
 
 #include "host_tools/letter/page_text.h"
 #include "host_tools/letter/replay_drive.h"
+#include "platform/hosts/install_paths.h"
 
 namespace host_tools {
 
@@ -31,10 +32,14 @@ std::string ReplayJson(const WebPageParts& parts) {
 
 std::optional<fs::path> FindWebPageBuild(std::string& why) {
   std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  const fs::path folder = self.parent_path() / kBuildFolder;
-  if (!error && fs::is_regular_file(folder / kTemplate, error)) return folder;
-  why = "this build has no letter page (" + folder.string() +
+  const fs::path self = platform::ThisExecutable();
+  std::vector<fs::path> folders = {self.parent_path() / kBuildFolder};
+  // Installed: in the shipped folder beside the bin folder.
+  if (const auto shipped = platform::ShippedFolderOf(self))
+    folders.push_back(*shipped / kBuildFolder);
+  for (const fs::path& folder : folders)
+    if (!self.empty() && fs::is_regular_file(folder / kTemplate, error)) return folder;
+  why = "this build has no letter page (" + folders.front().string() +
         "): configure it with the release preset or -DQUILLBOX_LETTER_PAGE=ON";
   return std::nullopt;
 }
