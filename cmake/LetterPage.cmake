@@ -20,4 +20,6 @@ ExternalProject_Add(letter_page_wasm
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON
   BUILD_BYPRODUCTS ${QUILLBOX_LETTER_PAGE_DIR}/letter_page.js
-                   ${QUILLBOX_LETTER_PAGE_DIR}/letter_page.wasm)
+                   ${QUILLBOX_LETTER_PAGE_DIR}/letter_page.wasm
+                   ${QUILLBOX_LETTER_PAGE_DIR}/quillbox_app.js
+                   ${QUILLBOX_LETTER_PAGE_DIR}/quillbox_app.wasm)

@@ -99,6 +99,19 @@ TEST_F(OutputPaths, OutputsThatNameOneFileAreRefusedAndNothingIsCreated) {
     EXPECT_EQ(Files(Work()), before) << c.options[1];
     EXPECT_EQ(ReadWorkFile("keys.txt"), scriptBytes);
   }
+  // The script's own shots and dumps meet the same rule.
+  const auto datafileBytes = ReadDriveFile("Datafile.qbx");
+  const std::string lines[][2] = {{"shot " + datafile, "would overwrite a file of the program"},
+                                  {"dump " + keys, "would overwrite the key script"},
+                                  {"shot " + out, "is an output of the run too"}};
+  for (const auto& [line, says] : lines) {
+    const ProgramRun run = Run("key N\nwait 5\n" + line + "\n", {"--audio-out", out}, 100);
+    EXPECT_EQ(run.exitCode, 2) << line << "\n" << run.output;
+    EXPECT_NE(run.output.find("line 3: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(out)) << line;
+  }
+  EXPECT_EQ(ReadDriveFile("Datafile.qbx"), datafileBytes);
 }
 
 TEST_F(OutputPaths, AWriteThatFailsIsAFailedRunThatLeavesNoFile) {

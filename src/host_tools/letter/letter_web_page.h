@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host_tools/page_template/page_template.h"
+
 namespace host_tools {
 
 // At most this many bytes, however long the letter.
@@ -30,10 +32,5 @@ std::optional<std::filesystem::path> FindWebPageBuild(std::string& why);
 // The page's HTML from the build's files in folder; empty with the reason when one is missing.
 std::string MakeWebPage(const std::filesystem::path& folder, const WebPageParts& parts,
                         std::string& why);
-
-// Bytes as base64 (RFC 4648, with padding).
-std::string Base64(const std::vector<uint8_t>& bytes);
-// Bytes in zlib's deflate format, as the browser's DecompressionStream("deflate") reads them.
-std::vector<uint8_t> Deflated(const std::vector<uint8_t>& bytes);
 
 }  // namespace host_tools

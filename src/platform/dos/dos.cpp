@@ -131,6 +131,7 @@ int Dos::CreateFile(std::string_view path, int how, pc::FileHandle& file) {
     return pc::kDosAccessDenied;
   }
   file = AddHandle(fd);
+  ++changes_;
   return 0;
 }
 
@@ -194,6 +195,7 @@ int32_t Dos::Write(pc::FileHandle file, const void* buffer, uint32_t count) {
   auto it = files_.find(file);
   if (it == files_.end()) return -1;
   const int fd = it->second->fd;
+  ++changes_;
   if (count == 0) {
     // As on DOS: writing nothing ends the file at the current position.
     const off_t position = ::lseek(fd, 0, SEEK_CUR);

@@ -66,6 +66,10 @@ class Dos {
   pc::DosBlock Allocate(uint32_t bytes);
   void Free(pc::DosBlock block);
 
+  // How many times the program has changed a file of the drive (created, written or ended one):
+  // a host that keeps the drive elsewhere (the browser's storage) saves it when this moves.
+  uint64_t changes() const { return changes_; }
+
   pc::ExitProc exitProc() const { return exitProc_; }
   void setExitProc(pc::ExitProc handler) { exitProc_ = handler; }
   // Runs the exit chain as the DOS run-time does: while ExitProc is set, take it, clear it, call
@@ -88,6 +92,7 @@ class Dos {
   uint32_t nextSearch_ = 1;
   pc::ExitProc exitProc_ = nullptr;
   ExecRunner execRunner_ = nullptr;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace platform

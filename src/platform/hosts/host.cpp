@@ -1,6 +1,8 @@
 // The host: options, the machine with its backend, the program's run and its end.
 #include "platform/hosts/host.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,33 @@ namespace {
 // The mixed WAV of a headless run: 44,100 frames a second of 16-bit stereo.
 constexpr double kAudioOutBytesPerSecond = 44100.0 * 4;
 
+// The files the program ships, on the drive and in its shipped folder: no output replaces them.
+WriteProtection ShippedFiles(const MachineConfig& config) {
+  WriteProtection shipped = WriteProtection::ShippedIn(config.driveC);
+  if (!config.shippedFiles.empty()) shipped.Protect(config.shippedFiles);
+  return shipped;
+}
+
+// Why a shot or a dump of the script may not be written where it says, or "" when it may: not
+// over a read-only file, a file the program ships, the key script or another output of the run.
+std::string ScriptOutputsProblem(const std::vector<ScriptCommand>& script,
+                                 const MachineConfig& config) {
+  const WriteProtection shipped = ShippedFiles(config);
+  for (const ScriptCommand& cmd : script) {
+    if (cmd.kind != ScriptCommand::Kind::kShot && cmd.kind != ScriptCommand::Kind::kDump) continue;
+    const std::string where = "line " + std::to_string(cmd.line) + ": " + cmd.path;
+    struct stat info {};
+    if (::stat(cmd.path.c_str(), &info) == 0 && IsReadOnlyMode(info.st_mode))
+      return where + " is read-only";
+    if (shipped.Refuses(std::filesystem::path(cmd.path)))
+      return where + " would overwrite a file of the program";
+    if (SamePath(cmd.path, config.keysFile)) return where + " would overwrite the key script";
+    for (const std::string* out : {&config.audioOut, &config.sbOut, &config.gusOut, &config.ioLog})
+      if (!out->empty() && SamePath(cmd.path, *out)) return where + " is an output of the run too";
+  }
+  return "";
+}
+
 // The key script named by the options, then the run.
 int RunHeadlessScript(const MachineConfig& config, ProgramMain program) {
   std::vector<ScriptCommand> script;
@@ -42,6 +71,10 @@ int RunHeadlessScript(const MachineConfig& config, ProgramMain program) {
       return 2;
     }
     script = std::move(parsed.commands);
+  }
+  if (const std::string problem = ScriptOutputsProblem(script, config); !problem.empty()) {
+    std::fprintf(stderr, "quillbox: %s: %s\n", config.keysFile.c_str(), problem.c_str());
+    return 2;
   }
   return RunHeadless(config, std::move(script), HeadlessWatch{}, program);
 }
@@ -81,8 +114,7 @@ std::string OutputsProblem(const MachineConfig& config) {
                  {"--sb-out", config.sbOut},
                  {"--gus-out", config.gusOut},
                  {"--io-log", config.ioLog}};
-  WriteProtection shipped = WriteProtection::ShippedIn(config.driveC);
-  if (!config.shippedFiles.empty()) shipped.Protect(config.shippedFiles);
+  const WriteProtection shipped = ShippedFiles(config);
   std::string why;
   for (size_t i = 0; i < std::size(outputs); ++i) {
     const std::string& path = outputs[i].path;

@@ -6,7 +6,9 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/devices/dac.h"
+#include "platform/devices/keyboard.h"
 #include "platform/devices/video.h"
+#include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
 #include "platform/support/frame_renderer.h"
 
@@ -51,8 +53,10 @@ BrowserBackend::BrowserBackend(std::vector<ScriptCommand> script, BrowserPage& p
     : script_(std::move(script), nullptr), page_(page) {}
 
 void BrowserBackend::OnFrame(Machine& machine, uint64_t frame) {
+  keys_.Deliver(machine.keyboard());
   script_.Step(machine, frame);
   BrowserFrame view;
+  view.driveChanges = machine.dos().changes();
   view.frame = frame;
   view.scriptDone = script_.done(frame);
   view.graphics = machine.video().mode() == VideoMode::kGraphics;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/hosts/browser/page_keys.h"
 #include "platform/hosts/headless/script_player.h"
 #include "platform/machine/backend.h"
 
@@ -50,7 +51,8 @@ struct BrowserFrame {
   size_t audioFrames = 0;
   uint64_t audioStart = 0;
   uint64_t audioDue = 0;
-  int pictureSlot = -1;  // the picture ring's slot of this frame, -1 when none was kept
+  int pictureSlot = -1;       // the picture ring's slot of this frame, -1 when none was kept
+  uint64_t driveChanges = 0;  // the program's changes to the drive's files so far (Dos::changes)
 };
 
 class BrowserPage {
@@ -59,6 +61,11 @@ class BrowserPage {
   // At every retrace start, in the main flow. It may wait there (the browser's sleep) as long
   // as the page wants.
   virtual void OnFrame(const BrowserFrame& frame) = 0;
+  // The program has ended with code, its last screen still on the machine's display.
+  virtual void OnEnded(int code, Machine& machine) {
+    (void)code;
+    (void)machine;
+  }
 };
 
 class BrowserBackend : public Backend {
@@ -67,12 +74,16 @@ class BrowserBackend : public Backend {
 
   void OnFrame(Machine& machine, uint64_t frame) override;
 
+  // The reader's keys (an interactive page), handed to the keyboard at each frame.
+  PageKeys& keys() { return keys_; }
+
   // Whether pictures go into the ring (not while the page runs ahead to a moment).
   void KeepPictures(bool keep) { keepPictures_ = keep; }
   const PictureRing& pictures() const { return pictures_; }
 
  private:
   ScriptPlayer script_;
+  PageKeys keys_;
   BrowserPage& page_;
   PictureRing pictures_;
   bool keepPictures_ = true;

@@ -46,19 +46,29 @@ class QuillboxHost {
           if (folder) module.FS.mkdirTree(folder);
           module.FS.writeFile(path, bytes);
         }
+        if (host.page.prepare) host.page.prepare(module);
       }],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
     });
   }
 
+  // The program has ended (browser_bridge.cpp): its last screen as RGBA bytes.
+  ended(code, screenPtr) {
+    if (this.page.ended) {
+      const bytes = kQuillboxScreen.width * kQuillboxScreen.height * 4;
+      this.page.ended(code, new Uint8ClampedArray(this.module.HEAPU8.buffer, screenPtr, bytes));
+    }
+  }
+
   // The machine's frame call (browser_bridge.cpp): true sends it to sleep.
-  frame(frame, scriptDone, graphics, audioPtr, audioFrames, audioStart, audioDue, slot) {
+  frame(frame, scriptDone, graphics, audioPtr, audioFrames, audioStart, audioDue, slot,
+        driveChanges) {
     if (this.stopped) return true;
     const module = this.module;
     const info = {
       frame, scriptDone: scriptDone !== 0, graphics: graphics !== 0, audioFrames, audioStart,
-      audioDue, slot,
+      audioDue, slot, driveChanges,
       // A copy of the frame's mix, interleaved stereo.
       audio: () => module.HEAP16.slice(audioPtr >> 1, (audioPtr >> 1) + audioFrames * 2),
     };
