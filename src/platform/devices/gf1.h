@@ -70,6 +70,11 @@ class Gf1 : public Device {
   uint16_t Read16(uint16_t port) override;
   void Write16(uint16_t port, uint16_t value) override;
   void AdvanceTo(Tick now) override;
+  // The voice and register selects (base + 102h, 103h) only say where the next data access goes.
+  bool WriteNeedsNoClock(uint16_t port) const override {
+    const uint16_t offset = static_cast<uint16_t>(port - base_);
+    return offset == 0x102 || offset == 0x103;
+  }
 
   // Renders exactly `samples` output samples and hands them on (tests and benchmarks drive the
   // chip this way).

@@ -49,6 +49,13 @@ class Device {
   // False for a device that keeps neither of the two above (its state changes only when its
   // ports are used): the machine's clock then never visits it.
   virtual bool timed() const { return true; }
+  // True for a port whose writes change nothing the device's clock drives (a select that only
+  // says where the next data access goes): the machine writes it without running the device up
+  // to the time first, and its next event stays as it was. Asked once, when the port is mapped.
+  virtual bool WriteNeedsNoClock(uint16_t port) const {
+    (void)port;
+    return false;
+  }
 };
 
 }  // namespace platform

@@ -95,7 +95,11 @@ const MachineConfig& Machine::config() const {
 }
 
 void Machine::MapPorts(uint16_t low, uint16_t high, Device* device) {
-  for (uint32_t p = low; p <= high; ++p) state_->ports[p] = device;
+  for (uint32_t p = low; p <= high; ++p) {
+    state_->ports[p] = device;
+    state_->unclockedWrites[p] =
+        device != nullptr && device->WriteNeedsNoClock(static_cast<uint16_t>(p));
+  }
 }
 
 namespace {
@@ -127,6 +131,12 @@ Device* Machine::Touch(uint16_t port) {
   return d;
 }
 
+Device* Machine::HighByteDevice(uint16_t port, Device* low) {
+  // A device that holds both bytes is up to date already: it was just run up to the time.
+  const auto next = static_cast<uint16_t>(port + 1);
+  return state_->ports[next] == low ? low : Touch(next);
+}
+
 void Machine::NoteEvent(const Device* d) {
   // After an access only the device used can have an earlier event; one that moved later leaves
   // the machine's next event early, which costs a step that finds nothing.
@@ -152,7 +162,7 @@ uint16_t Machine::PortRead16(uint16_t port) {
   {
     BusLock guard(*state_);
     Device* d = Touch(port);
-    Device* high = Touch(static_cast<uint16_t>(port + 1));
+    Device* high = HighByteDevice(port, d);
     if (d == high) {
       value = d ? d->Read16(port) : 0xFFFF;
     } else {
@@ -162,7 +172,7 @@ uint16_t Machine::PortRead16(uint16_t port) {
       value = static_cast<uint16_t>(hi << 8 | lo);
     }
     NoteEvent(d);
-    NoteEvent(high);
+    if (high != d) NoteEvent(high);
     if (state_->portLog)
       LogAccess(state_->portLog, state_->config, state_->now, "R16", port, value);
   }
@@ -176,7 +186,7 @@ void Machine::PortWrite8(uint16_t port, uint8_t value) {
     BusLock guard(s);
     if (s.portLog) LogAccess(s.portLog, s.config, s.now, "W8", port, value);
     if (Device* d = s.ports[port]) {
-      const bool timed = !Passive(s, d);
+      const bool timed = !Passive(s, d) && !s.unclockedWrites[port];
       if (timed) d->AdvanceTo(s.now);  // the device is up to date when its port is used
       d->Write8(port, value);
       if (timed) s.nextEvent = std::min(s.nextEvent, d->NextEventTick());
@@ -210,7 +220,7 @@ void Machine::PortWrite16(uint16_t port, uint16_t value) {
     if (state_->portLog)
       LogAccess(state_->portLog, state_->config, state_->now, "W16", port, value);
     Device* d = Touch(port);
-    Device* high = Touch(static_cast<uint16_t>(port + 1));
+    Device* high = HighByteDevice(port, d);
     if (d == high) {
       if (d) d->Write16(port, value);
     } else {
@@ -218,7 +228,7 @@ void Machine::PortWrite16(uint16_t port, uint16_t value) {
       if (high) high->Write8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
     }
     NoteEvent(d);
-    NoteEvent(high);
+    if (high != d) NoteEvent(high);
   }
   AfterWrite(port);
 }

@@ -144,6 +144,8 @@ class Machine {
   void AdvanceThroughEvents(Tick t);
   void FindNextEvent();
   Device* Touch(uint16_t port);
+  // The device of a word access's high byte, up to date.
+  Device* HighByteDevice(uint16_t port, Device* low);
   void NoteEvent(const Device* d);
   void AdoptDevice(std::unique_ptr<Device> device);
   std::unique_ptr<State> state_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,8 @@ struct Machine::State {
   explicit State(MachineConfig c) : config(std::move(c)) {}
   MachineConfig config;
   std::array<Device*, 65536> ports{};
+  // The mapped ports whose device says a write needs no clock (Device::WriteNeedsNoClock).
+  std::bitset<65536> unclockedWrites;
   std::vector<Device*> timed;
   Tick now = 0;
   // The earliest event any timed device has announced, valid while !dirty. Between events and
