@@ -177,7 +177,7 @@ void Gf1::Write8(uint16_t port, uint8_t value) {
       DataWrite(static_cast<uint16_t>(value << 8), false, true);
       break;
     case kDramData:
-      CatchUp();
+      if (DramHeard()) CatchUp();  // else the byte changes nothing that sounds until a write
       dram_[dramAddress_ & ramMask_] = value;
       if ((dramAddress_ & ramMask_) == 0) dram_[ramMask_ + 1] = value;  // the wrap-around copy
       break;
@@ -354,6 +354,8 @@ uint16_t Gf1::ReadRegister() {
 }
 
 void Gf1::WriteRegister(uint16_t value, bool lowByte, bool highByte) {
+  if (registerSelect_ != static_cast<uint8_t>(Gf1Register::kDramAddressHigh))
+    dramHeardKnown_ = false;
   ApplyRegisterWrite(voices_[voiceSelect_], value, lowByte, highByte);
 }
 
@@ -444,11 +446,6 @@ void Gf1::RenderUpTo(Tick now, uint64_t atLeast) {
   Render(static_cast<size_t>(samples));
 }
 
-void Gf1::RenderSamples(size_t samples) {
-  Render(samples);
-  PushPending();
-}
-
 void Gf1::Render(size_t samples) {
   while (samples > 0) {
     const size_t n = std::min(samples, kBlock - pendingFrames_);
@@ -465,16 +462,15 @@ void Gf1::Render(size_t samples) {
   }
 }
 
-void Gf1::FlushOutput() {
-  CatchUp();
-  PushPending();
-}
-
-void Gf1::PushPending() {
-  if (pendingFrames_ == 0) return;
-  AudioInput* output = outputSource_ ? outputSource_() : output_;
-  if (output != nullptr) output->Push(frames_.data(), pendingFrames_, outputRateHz());
-  pendingFrames_ = 0;
+// Whether a sample rendered now reads the DRAM: the chip runs and an active voice plays. Known
+// until a register write other than the DRAM address's (a voice that stops only reads less).
+bool Gf1::DramHeard() {
+  if (dramHeardKnown_) return dramHeard_;
+  dramHeard_ = false;
+  for (int i = 0; (reset_ & kRun) != 0 && i < activeVoices_; ++i)
+    dramHeard_ = dramHeard_ || (voices_[i].control & (kStopped | kStop)) == 0;
+  dramHeardKnown_ = true;
+  return dramHeard_;
 }
 
 // ---- Sound ----------------------------------------------------------------------------------

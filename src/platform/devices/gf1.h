@@ -107,6 +107,7 @@ class Gf1 : public Device {
   void DataWrite(uint16_t value, bool lowByte, bool highByte);
   // Renders every sample due up to the clock (or the latest AdvanceTo).
   void CatchUp();
+  bool DramHeard();
   // Renders the samples due up to now, if there are at least atLeast of them.
   void RenderUpTo(Tick now, uint64_t atLeast);
   // Pushes the pending frames to the audio input.
@@ -137,6 +138,8 @@ class Gf1 : public Device {
   uint32_t dramAddress_ = 0;
   uint8_t activeVoicesRegister_ = 0xCD;
   int activeVoices_ = 14;
+  bool dramHeard_ = true;
+  bool dramHeardKnown_ = false;
   // Rendering time: samples rendered since anchorTick_ at the present rate.
   Tick renderedTick_ = 0;
   Tick toldTick_ = 0;    // the latest time AdvanceTo was given
