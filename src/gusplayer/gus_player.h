@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace gusplayer {
 
@@ -23,37 +24,16 @@ extern void* GusVariableTable[kGusVariableCount + 1];  // entry 0 unused
 
 // The table's single variables by their types, the one typed way to them from outside the player.
 template <int Entry>
-struct GusVariableEntry;
-template <>
-struct GusVariableEntry<kGusVarBasePort> {
-  using Type = uint16_t;
-};
-template <>
-struct GusVariableEntry<kGusVarLoadError> {
-  using Type = uint16_t;
-};
-template <>
-struct GusVariableEntry<kGusVarMasterVolume> {
-  using Type = std::atomic<uint16_t>;
-};
-template <>
-struct GusVariableEntry<kGusVarMilliseconds> {
-  using Type = std::atomic<uint32_t>;
-};
-template <>
-struct GusVariableEntry<kGusVarDramNextFree> {
-  using Type = uint32_t;
-};
-template <>
-struct GusVariableEntry<kGusVarDramBase> {
-  using Type = uint32_t;
-};
-template <int Entry>
-using GusVariableType = typename GusVariableEntry<Entry>::Type;
+using GusVariableType = std::conditional_t<
+    Entry == kGusVarMasterVolume, std::atomic<uint16_t>,
+    std::conditional_t<Entry == kGusVarMilliseconds, std::atomic<uint32_t>,
+                       std::conditional_t<Entry == kGusVarBasePort || Entry == kGusVarLoadError,
+                                          uint16_t, uint32_t>>>;
 
 // The variable of an entry; null until GusStartUp has filled the table.
 template <int Entry>
 GusVariableType<Entry>* GusVariable() {
+  static_assert(Entry >= kGusVarBasePort && Entry <= kGusVarDramBase, "a single variable's entry");
   return static_cast<GusVariableType<Entry>*>(GusVariableTable[Entry]);
 }
 // Sets a plain variable; an entry the table does not hold yet is left alone.

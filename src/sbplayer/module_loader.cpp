@@ -44,20 +44,9 @@ uint16_t WordsToBytes(modfile::BigEndian16 words) {
   return static_cast<uint16_t>(uint32_t{words.get()} * 2);
 }
 
-void ReleaseBlocks() {
-  for (uint8_t*& block : Sb.PatternStore) {
-    delete[] block;
-    block = nullptr;
-  }
-  for (SampleInfo& sample : Sb.SampleTable) {
-    delete[] sample.data;
-    sample.data = nullptr;
-  }
-}
-
 // A load that went wrong holds nothing: no blocks, no samples, no patterns.
 bool FailLoad() {
-  ReleaseBlocks();
+  ReleaseModuleBlocks();
   for (SampleInfo& sample : Sb.SampleTable) {
     sample.length = 0;
     sample.loopStart = 0;
@@ -133,12 +122,23 @@ bool ReadOrders(OpenFile& file, const Layout& layout) {
 
 }  // namespace
 
+void ReleaseModuleBlocks() {
+  for (uint8_t*& block : Sb.PatternStore) {
+    delete[] block;
+    block = nullptr;
+  }
+  for (SampleInfo& sample : Sb.SampleTable) {
+    delete[] sample.data;
+    sample.data = nullptr;
+  }
+}
+
 bool ReadModuleFile() {
   Sb.OrderList.fill(0);
   OpenFile file(Sb.ModuleFileName);
   if (!file.isOpen()) return false;
   // Whatever an earlier song left behind is not ours to read into.
-  ReleaseBlocks();
+  ReleaseModuleBlocks();
   int64_t sampleStart = file.size();
 
   // A file too short to have a tag has none: it can only be the old 15-sample layout.

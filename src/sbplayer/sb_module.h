@@ -27,4 +27,7 @@ struct SampleInfo {
 // is held.
 bool ReadModuleFile();
 
+// Gives back every pattern and sample block the store holds; nothing else changes.
+void ReleaseModuleBlocks();
+
 }  // namespace sbplayer

@@ -10,14 +10,7 @@ SbPlayerState Sb;
 void ResetSbPlayer() {
   // Pattern and sample blocks are the player's own; the mixer's buffers are the machine's DOS
   // memory and go with it.
-  for (uint8_t*& block : Sb.PatternStore) {
-    delete[] block;
-    block = nullptr;
-  }
-  for (SampleInfo& sample : Sb.SampleTable) {
-    delete[] sample.data;
-    sample.data = nullptr;
-  }
+  ReleaseModuleBlocks();
   Sb.~SbPlayerState();
   new (&Sb) SbPlayerState();
 }

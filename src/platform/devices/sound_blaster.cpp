@@ -475,11 +475,19 @@ void SoundBlaster::EmitFramesOf(const uint8_t* left, const uint8_t* right, size_
   frames_.resize(at + 2 * count);
   int16_t* out = frames_.data() + at;
   if (!(speakerOn_ || model_ == SbModel::kSb16)) return;  // as EmitFrame: silence
-  const int32_t leftGain = mixer_.leftGain();
-  const int32_t rightGain = mixer_.rightGain();
+  // Every byte's sample at each side's gain, looked up: the tables follow the mixer chip.
+  const int32_t gains[2] = {mixer_.leftGain(), mixer_.rightGain()};
+  for (int side = 0; side < 2; ++side) {
+    if (sampleGain_[side] == gains[side]) continue;
+    sampleGain_[side] = gains[side];
+    for (int b = 0; b < 256; ++b)
+      samples_[side][b] = Sample(static_cast<uint8_t>(b), gains[side]);
+  }
+  const int16_t* leftSamples = samples_[0].data();
+  const int16_t* rightSamples = samples_[1].data();
   for (size_t i = 0; i < count; ++i) {
-    out[2 * i] = Sample(left[i * stride], leftGain);
-    out[2 * i + 1] = Sample(right[i * stride], rightGain);
+    out[2 * i] = leftSamples[left[i * stride]];
+    out[2 * i + 1] = rightSamples[right[i * stride]];
   }
 }
 

@@ -4,6 +4,7 @@
 // machine's audio and for the host's recording of the DSP's own bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -142,6 +143,9 @@ class SoundBlaster : public Device {
   Tick anchorTick_ = 0;
   uint64_t slot_ = 0;  // the next slot to play
   uint8_t held_[2] = {0x80, 0x80};
+  // Each side's sample of every byte at the gain it was made for (EmitFramesOf).
+  std::array<std::array<int16_t, 256>, 2> samples_{};
+  int32_t sampleGain_[2] = {INT32_MIN, INT32_MIN};
   int byteInFrame_ = 0;
   int heldSlots_ = 0;  // slots an auto-initialised transfer waited through
 
