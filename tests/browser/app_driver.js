@@ -102,6 +102,14 @@ async function Session(browser, page, song, downloads) {
   const start = Date.now();
   while (!fs.existsSync(downloaded) && Date.now() - start < kDeadlineMs) await new Promise((r) => setTimeout(r, 100));
   result.downloaded = fs.existsSync(downloaded) ? fs.readFileSync(downloaded).toString('base64') : null;
+  // The letter shared as its own page (the Sound Blaster's music by default).
+  await browser.evaluate(`[...document.querySelectorAll('#files tr')].find((r) => r.textContent.includes('HELLO'))
+    .querySelectorAll('button')[1].click(); true`);
+  await browser.until("/ready|could not/.test(document.getElementById('message').textContent)");
+  result.shareSaid = await browser.evaluate("document.getElementById('message').textContent");
+  const shared = path.join(downloads, 'HELLO.html');
+  while (!fs.existsSync(shared) && Date.now() - start < kDeadlineMs) await new Promise((r) => setTimeout(r, 100));
+  result.shared = fs.existsSync(shared);
   // A song uploaded under a long name, then chosen in Change Music: the page plays it.
   const { root } = await browser.page('DOM.getDocument');
   const { nodeId } = await browser.page('DOM.querySelector', { nodeId: root.nodeId, selector: '#upload' });
