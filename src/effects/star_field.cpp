@@ -41,6 +41,28 @@ void EraseStar(int i) {
   if (pixel && *pixel >= kNearestStarColour && *pixel <= kFarthestStarColour) *pixel = 0;
 }
 
+// The window as the step sees it: the selected bank and the bytes it shows, kept in locals
+// between bank switches (every store through a pixel would otherwise reload them). It selects
+// banks exactly as screen::PixelInWindow does.
+class StarWindow {
+ public:
+  uint8_t* Pixel(uint16_t x, uint16_t y) {
+    const uint32_t linear = uint32_t{screen::kScreenWidth} * y + x;
+    const uint32_t bank = linear >> 16;
+    if (bank >= screen::kVideoBanks) return nullptr;
+    if (bank != bank_) {
+      screen::SelectBank(static_cast<uint8_t>(bank));
+      bank_ = bank;
+      view_ = pc::VideoWindow();
+    }
+    return view_ ? view_ + static_cast<uint16_t>(linear) : nullptr;
+  }
+
+ private:
+  uint32_t bank_ = screen::CurrentBank;
+  uint8_t* view_ = pc::VideoWindow();
+};
+
 uint16_t Project(int16_t world, int16_t depth, int16_t centre) {
   // C++ division truncates towards zero, as the 16-bit signed division does.
   return static_cast<uint16_t>(world / depth + centre);
@@ -75,28 +97,47 @@ void RespawnStar(int i) {
 }
 
 void StarFieldStep() {
+  StarWindow window;
   for (int i = 0; i < kStarCount; ++i) {
-    EraseStar(i);
+    int16_t depth = static_cast<int16_t>(StarZ[i] - 1);
+    StarZ[i] = depth;
+    if (depth < 1) {
+      RespawnStar(i);
+      depth = StarZ[i];
+    }
 
-    StarZ[i] = static_cast<int16_t>(StarZ[i] - 1);
-    if (StarZ[i] < 1) RespawnStar(i);
-
-    ScreenX[i] = Project(StarX[i], StarZ[i], kVanishX);
-    ScreenY[i] = Project(StarY[i], StarZ[i], kVanishY);
-    StarColour = static_cast<uint8_t>(StarZ[i] / 16 + kNearestStarColour);
+    uint16_t x = Project(StarX[i], depth, kVanishX);
+    uint16_t y = Project(StarY[i], depth, kVanishY);
+    uint8_t colour = static_cast<uint8_t>(depth / 16 + kNearestStarColour);
+    ScreenX[i] = x;
+    ScreenY[i] = y;
+    StarColour = colour;
 
     // Each test sees the result of the ones before: a respawn parks the star at (639, 400),
     // which the later tests catch again.
-    if (ScreenX[i] < kLeft) RespawnStar(i);
-    if (ScreenX[i] > kRight) RespawnStar(i);
-    if (ScreenY[i] < kTop) RespawnStar(i);
-    if (ScreenY[i] > kBottom) RespawnStar(i);
+    if (x < kLeft || x > kRight || y < kTop || y > kBottom) {
+      if (ScreenX[i] < kLeft) RespawnStar(i);
+      if (ScreenX[i] > kRight) RespawnStar(i);
+      if (ScreenY[i] < kTop) RespawnStar(i);
+      if (ScreenY[i] > kBottom) RespawnStar(i);
+      x = ScreenX[i];
+      y = ScreenY[i];
+      colour = StarColour;
+    }
 
-    const uint16_t x = ScreenX[i];
-    const uint16_t y = ScreenY[i];
-    if (uint8_t* pixel = screen::PixelInWindow(x, y);
+    // The erase of the last pixel comes first, then the draw, each selecting its bank; a star
+    // that stays on its pixel selects it once, and its erase and draw leave what they would
+    // one after the other: text stays, anything else becomes the star.
+    const uint16_t oldX = OldX[i];
+    const uint16_t oldY = OldY[i];
+    if (x != oldX || y != oldY) {
+      if (uint8_t* old = window.Pixel(oldX, oldY);
+          old && *old >= kNearestStarColour && *old <= kFarthestStarColour)
+        *old = 0;
+    }
+    if (uint8_t* pixel = window.Pixel(x, y);
         pixel && (*pixel < kFirstTextColour || *pixel > kLastTextColour))
-      *pixel = StarColour;
+      *pixel = colour;
 
     OldX[i] = x;
     OldY[i] = y;

@@ -89,20 +89,21 @@ void MixChannel(int c) {
     uint64_t run = n - j;
     if (step != 0) run = std::min<uint64_t>(run, (limit - position + step - 1) / step);
     uint16_t* out = accumulator + j;
-    uint32_t t = 0;
+    uint16_t* const end4 = out + (run & ~uint64_t{3});
+    uint16_t* const runEnd = out + run;
     // Four samples a turn: their positions do not wait on each other.
-    for (; t + 4 <= run; t += 4) {
+    for (; out != end4; out += 4) {
       const uint32_t p1 = position + step;
       const uint32_t p2 = p1 + step;
       const uint32_t p3 = p2 + step;
-      out[t] = static_cast<uint16_t>(out[t] + scaled[data[position >> 16]]);
-      out[t + 1] = static_cast<uint16_t>(out[t + 1] + scaled[data[p1 >> 16]]);
-      out[t + 2] = static_cast<uint16_t>(out[t + 2] + scaled[data[p2 >> 16]]);
-      out[t + 3] = static_cast<uint16_t>(out[t + 3] + scaled[data[p3 >> 16]]);
+      out[0] = static_cast<uint16_t>(out[0] + scaled[data[position >> 16]]);
+      out[1] = static_cast<uint16_t>(out[1] + scaled[data[p1 >> 16]]);
+      out[2] = static_cast<uint16_t>(out[2] + scaled[data[p2 >> 16]]);
+      out[3] = static_cast<uint16_t>(out[3] + scaled[data[p3 >> 16]]);
       position = p3 + step;
     }
-    for (; t < run; ++t) {
-      out[t] = static_cast<uint16_t>(out[t] + scaled[data[position >> 16]]);
+    for (; out != runEnd; ++out) {
+      *out = static_cast<uint16_t>(*out + scaled[data[position >> 16]]);
       position += step;
     }
     j += static_cast<uint32_t>(run);

@@ -2,6 +2,8 @@
 // run; what it measures goes to files and to stdout as one JSON line.
 //   node app_driver.js screen PAGE.html QUERY OUT.rgba   the canvas once the machine stops
 //                                                       (QUERY: seed=N&stop=FRAME&keys=...)
+//   node app_driver.js idle PAGE.html SECONDS   the main thread's busy share at the menu with the
+//        Sound Blaster's music, and the frames a second
 //   node app_driver.js session PAGE.html SONG.MOD DOWNLOADS   a user's visit: a letter typed,
 //        the page reloaded, the letter continued, the data file refused, a download, a song
 //        uploaded and played through Change Music; the drive's letters as the page kept them
@@ -9,15 +11,7 @@
 const fs = require('fs');
 const path = require('path');
 
-const { Chromium, kDeadlineMs } = require('./chromium.js');
-
-const kCanvasBytes = `(() => {
-  const c = document.getElementById('screen');
-  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-  let s = '';
-  for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-  return btoa(s);
-})()`;
+const { Chromium, kCanvasBytes, kDeadlineMs } = require('./chromium.js');
 
 async function Screen(browser, page, query, out) {
   await browser.load('file://' + path.resolve(page) + '?' + query, 'stopped');
@@ -108,6 +102,14 @@ async function Session(browser, page, song, downloads) {
   const start = Date.now();
   while (!fs.existsSync(downloaded) && Date.now() - start < kDeadlineMs) await new Promise((r) => setTimeout(r, 100));
   result.downloaded = fs.existsSync(downloaded) ? fs.readFileSync(downloaded).toString('base64') : null;
+  // The letter shared as its own page (the Sound Blaster's music by default).
+  await browser.evaluate(`[...document.querySelectorAll('#files tr')].find((r) => r.textContent.includes('HELLO'))
+    .querySelectorAll('button')[1].click(); true`);
+  await browser.until("/ready|could not/.test(document.getElementById('message').textContent)");
+  result.shareSaid = await browser.evaluate("document.getElementById('message').textContent");
+  const shared = path.join(downloads, 'HELLO.html');
+  while (!fs.existsSync(shared) && Date.now() - start < kDeadlineMs) await new Promise((r) => setTimeout(r, 100));
+  result.shared = fs.existsSync(shared);
   // A song uploaded under a long name, then chosen in Change Music: the page plays it.
   const { root } = await browser.page('DOM.getDocument');
   const { nodeId } = await browser.page('DOM.querySelector', { nodeId: root.nodeId, selector: '#upload' });
@@ -132,6 +134,22 @@ async function Session(browser, page, song, downloads) {
   return result;
 }
 
+async function Idle(browser, page, seconds) {
+  await browser.page('Performance.enable');
+  const busy = async () => (await browser.page('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const start = Date.now();
+  await Open(browser, 'file://' + path.resolve(page));
+  const loadMs = Date.now() - start;
+  await Type(browser, 's', 'Space', 140);
+  const before = await busy();
+  const frame = await browser.evaluate('quillboxApp.frameNow');
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return { loadMs, share: (await busy() - before) / seconds,
+           fps: ((await browser.evaluate('quillboxApp.frameNow')) - frame) / seconds,
+           sound: await browser.evaluate('quillboxApp.soundRunning()') };
+}
+
 async function Main() {
   const [command, page, ...rest] = process.argv.slice(2);
   const browser = new Chromium();
@@ -141,6 +159,7 @@ async function Main() {
     await browser.open();
     let result;
     if (command === 'screen') result = await Screen(browser, page, rest[0], rest[1]);
+    else if (command === 'idle') result = await Idle(browser, page, Number(rest[0]));
     else if (command === 'session') result = await Session(browser, page, rest[0], rest[1]);
     else throw new Error('unknown command ' + command);
     console.log(JSON.stringify(result));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host_tools/letter_tool_run.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -122,6 +123,26 @@ TEST_F(AppPageTest, ALetterOutlivesAReloadAppendGoesOnAndTheShippedFilesStayThei
   EXPECT_EQ(FromBase64(JsonString(json, "reloaded")), typed) << "after the reload";
   EXPECT_EQ(FromBase64(JsonString(json, "appended")), appended);
   EXPECT_EQ(FromBase64(JsonString(json, "downloaded")), appended);
+  // The shared page replays the letter to the very picture quillbox-letter png gives.
+  ASSERT_NE(json.find("\"shared\":true"), std::string::npos) << json;
+  WriteDriveFile("SHARED.LTR", appended);
+  const std::string tool = std::string("cd '") + work_.string() + "' && '" + QUILLBOX_BINARY_DIR +
+                           "/quillbox-letter' png drive/SHARED.LTR shared.png > tool.txt 2>&1";
+  ASSERT_EQ(std::system(tool.c_str()), 0);
+  const std::string frames = std::string("cd '") + work_.string() + "' && node '" +
+                             QUILLBOX_SOURCE_DIR +
+                             "/tests/browser/page_driver.js' frames downloads/HELLO.html . end > "
+                             "frames.txt 2>&1";
+  ASSERT_EQ(std::system(frames.c_str()), 0);
+  const Rgb picture = ReadPng(work_ / "shared.png");
+  const std::vector<uint8_t> canvas = ReadBytes(work_ / "canvas-end.rgba");
+  ASSERT_EQ(canvas.size(), 640u * 400u * 4u);
+  ASSERT_EQ(picture.pixels.size(), 640u * 400u);
+  size_t differing = 0;
+  for (size_t i = 0; i < picture.pixels.size(); ++i)
+    differing += ((canvas[4 * i] << 16) | (canvas[4 * i + 1] << 8) | canvas[4 * i + 2]) !=
+                 static_cast<int>(picture.pixels[i]);
+  EXPECT_EQ(differing, 0u) << "the shared page at its end";
   EXPECT_NE(json.find("\"datafileGrew\":false"), std::string::npos) << json;
   EXPECT_NE(json.find("\"datafileOnDrive\":false"), std::string::npos) << json;
   EXPECT_NE(JsonString(json, "uploadSaid").find("C:\\\\MYSONG~1.MOD"), std::string::npos) << json;

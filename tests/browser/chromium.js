@@ -106,4 +106,13 @@ class Chromium {
   }
 }
 
-module.exports = { Chromium, kDeadlineMs };
+// What a page's canvas#screen shows, as base64 RGBA bytes (an expression to evaluate).
+const kCanvasBytes = `(() => {
+  const c = document.getElementById('screen');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let s = '';
+  for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+  return btoa(s);
+})()`;
+
+module.exports = { Chromium, kCanvasBytes, kDeadlineMs };

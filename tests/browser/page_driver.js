@@ -19,15 +19,7 @@ const path = require('path');
 const zlib = require('zlib');
 const http = require('http');
 
-const { Chromium, kDeadlineMs } = require('./chromium.js');
-
-const kCanvasBytes = `(() => {
-  const c = document.getElementById('screen');
-  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-  let s = '';
-  for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-  return btoa(s);
-})()`;
+const { Chromium, kCanvasBytes, kDeadlineMs } = require('./chromium.js');
 
 async function Frames(browser, page, folder, moments) {
   const url = 'file://' + path.resolve(page);
