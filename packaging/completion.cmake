@@ -2,13 +2,7 @@
 # subcommands listed under "Subcommands:" (for the first word) and every --option that the
 # program's and its subcommands' help texts name; file names complete everywhere else.
 # cmake -DPROGRAM=exe -DNAME=name -DOUT=file -P completion.cmake
-function(help_of text_var)
-  execute_process(COMMAND ${PROGRAM} ${ARGN} --help OUTPUT_VARIABLE text RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${PROGRAM} ${ARGN} --help failed (${rc})")
-  endif()
-  set(${text_var} "${text}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/help_text.cmake)
 
 help_of(main)
 string(REGEX MATCH "\nSubcommands:\n(  [^\n]*\n)+" listed "${main}")

@@ -4,13 +4,7 @@
 # is then gzipped for the package (gzip -n: no name or time in it, so a page is always the same
 # bytes).
 # cmake -DPROGRAM=exe -DTEMPLATE=page.1.in -DOUT=page.1 -DVERSION=x -P man_page.cmake
-function(help_of text_var)
-  execute_process(COMMAND ${PROGRAM} ${ARGN} --help OUTPUT_VARIABLE text RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${PROGRAM} ${ARGN} --help failed (${rc})")
-  endif()
-  set(${text_var} "${text}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/help_text.cmake)
 
 # roff: a backslash is \e, a line starting with . or ' is protected by \&.
 function(as_roff text_var)
