@@ -10,6 +10,25 @@ const kQuillboxScreen = { width: 640, height: 400 };
 const kQuillboxAudioHz = 44100;
 const kQuillboxSliceMs = 20;
 
+// A file packed into the page (deflated, then base64) as its bytes; empty text is no bytes.
+async function QuillboxInflate(text) {
+  if (!text) return new Uint8Array(0);
+  const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The stage fullscreen at the largest whole-number scale of the screen (its canvas takes the
+// --fit-width and --fit-height the page's style gives it there), or back; a promise.
+function QuillboxFullscreen(stage) {
+  if (document.fullscreenElement) return document.exitFullscreen();
+  const scale = Math.max(1, Math.floor(Math.min(screen.width / kQuillboxScreen.width,
+                                                screen.height / kQuillboxScreen.height)));
+  stage.style.setProperty('--fit-width', kQuillboxScreen.width * scale + 'px');
+  stage.style.setProperty('--fit-height', kQuillboxScreen.height * scale + 'px');
+  return stage.requestFullscreen().catch(() => {});
+}
+
 class QuillboxHost {
   // compiled: the WebAssembly.Module; factory: its emscripten factory; args: main's arguments;
   // files: { path: Uint8Array }; page.frame(info) answers 'go' or 'wait' for each frame.
